@@ -1,0 +1,47 @@
+#!/bin/sh
+# Checks the built shared object's surface: what it exports, its name and
+# dependencies, and the hardening a distribution expects of a library.
+# usage: check_surface.sh LIBRARY EXPECTED_SYMBOL...
+set -u
+lib=$1
+shift
+status=0
+fail() { echo "check_surface: $*" >&2; status=1; }
+
+dynamic=$(readelf -dW "$lib") || { echo "check_surface: cannot read $lib" >&2; exit 1; }
+symbols=$(readelf --dyn-syms -W "$lib")
+segments=$(readelf -lW "$lib")
+
+# Exported: exactly the expected functions, undecorated and unversioned.
+defined=$(echo "$symbols" | awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND" && $8 != ""')
+exported=$(echo "$defined" | awk '{ print $8 }' | sort)
+expected=$(printf '%s\n' "$@" | sort)
+[ "$exported" = "$expected" ] || fail "exports '$(echo $exported)', expected '$(echo $expected)'"
+echo "$defined" | grep -q '@' && fail "exported symbols carry versions"
+echo "$defined" | awk '$4 != "FUNC"' | grep -q . && fail "exports something other than functions"
+
+# Named plainly: no soname; needs libc and libbsd at most.
+echo "$dynamic" | grep -q '(SONAME)' && fail "has a SONAME"
+needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+for dep in $needed; do
+    case $dep in
+        libc.so.*|libbsd.so.*) ;;
+        *) fail "needs $dep" ;;
+    esac
+done
+
+# No static constructors or destructors of its own.
+echo "$symbols" | grep -qE '__cxa_atexit|__cxa_thread_atexit' && fail "registers destructors at load"
+if command -v nm >/dev/null; then
+    nm "$lib" 2>/dev/null | grep -q '_GLOBAL__sub_[ID]_' && fail "has static initialisers"
+fi
+
+# Hardening: full RELRO, bind now, no executable stack, no text relocations.
+echo "$segments" | grep -q GNU_RELRO || fail "no RELRO segment"
+echo "$dynamic" | grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "not linked with BIND_NOW"
+echo "$segments" | awk '$1 == "GNU_STACK"' | grep -q 'RWE' && fail "executable stack"
+echo "$segments" | grep -q GNU_STACK || fail "no GNU_STACK note: stack may be executable"
+echo "$dynamic" | grep -q TEXTREL && fail "has text relocations"
+
+[ $status -eq 0 ] && echo "check_surface: $lib exports $(echo $expected) and nothing else; surface ok"
+exit $status

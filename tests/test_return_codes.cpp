@@ -1,0 +1,94 @@
+// Every return code of the readers, with what each leaves in the buffer.
+#include "fixture_dir.h"
+#include "reader_case.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <tuple>
+#include <unistd.h>
+
+namespace {
+
+struct PathCase {
+    const char *label;
+    // Makes the path to read inside the fixture directory.
+    std::string (*make)(const FixtureDir &dir);
+    int code;
+};
+
+const PathCase kPathCases[] = {
+    {"found", [](const FixtureDir &d) { return d.write("f", "Name: n\n.Version: v\n.CardTypes: c\n"); }, 0},
+    {"no_entry", [](const FixtureDir &d) { return d.write("f", "Other: x\n"); }, ENOENT},
+    {"empty_file", [](const FixtureDir &d) { return d.write("f", ""); }, ENOENT},
+    {"missing_file", [](const FixtureDir &d) { return d.path("missing"); }, ENOENT},
+    {"empty_path", [](const FixtureDir &) { return std::string(); }, ENOENT},
+    {"through_regular_file", [](const FixtureDir &d) { return d.write("f", "Name: n\n") + "/.pkginfo"; }, ENOTDIR},
+    {"directory", [](const FixtureDir &d) { return d.make_dir("dir"); }, ENOENT},
+    {"symlink_loop",
+     [](const FixtureDir &d) {
+         const std::string loop = d.path("loop");
+         EXPECT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
+         return loop;
+     },
+     ELOOP},
+    {"name_too_long", [](const FixtureDir &d) { return d.path(std::string(300, 'n')); }, ENAMETOOLONG},
+};
+
+struct ReaderInfo {
+    const char *name;
+    Reader reader;
+    const char *found_value;
+};
+
+const ReaderInfo kReaders[] = {
+    {"name", pkg_get_name, "n"},
+    {"version", pkg_get_version, "v"},
+    {"card_types", pkg_get_card_types, "c"},
+};
+
+} // namespace
+
+class ReturnCodes : public testing::TestWithParam<std::tuple<PathCase, ReaderInfo>> {};
+
+TEST_P(ReturnCodes, ReportsWhyAndLeavesEmptyStringOnFailure)
+{
+    const auto &[path_case, info] = GetParam();
+    const FixtureDir dir;
+    const ReadResult got = read_entry(info.reader, path_case.make(dir));
+    EXPECT_EQ(got.code, path_case.code);
+    EXPECT_EQ(got.value, path_case.code == 0 ? info.found_value : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, ReturnCodes,
+                         testing::Combine(testing::ValuesIn(kPathCases), testing::ValuesIn(kReaders)),
+                         [](const testing::TestParamInfo<ReturnCodes::ParamType> &param) {
+                             return std::string(std::get<0>(param.param).label) + "_" + std::get<1>(param.param).name;
+                         });
+
+TEST(ReturnCodesArguments, MissingArgumentsGiveEinvalAndLeaveBufferUntouched)
+{
+    const FixtureDir dir;
+    const std::string path = dir.write("f", "Name: n\n");
+    for (const ReaderInfo &info : kReaders) {
+        char buffer[16] = "untouched";
+        EXPECT_EQ(info.reader(nullptr, buffer, sizeof buffer), EINVAL) << info.name;
+        EXPECT_STREQ(buffer, "untouched") << info.name;
+        EXPECT_EQ(info.reader(path.c_str(), nullptr, sizeof buffer), EINVAL) << info.name;
+        EXPECT_EQ(info.reader(path.c_str(), nullptr, 0), EINVAL) << info.name;
+        EXPECT_EQ(info.reader(path.c_str(), buffer, 0), EINVAL) << info.name;
+        EXPECT_STREQ(buffer, "untouched") << info.name;
+    }
+}
+
+TEST(ReturnCodesArguments, UnreadableFileGivesEacces)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not bind root";
+    }
+    const FixtureDir dir;
+    const std::string path = dir.write("f", "Name: n\n");
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    const ReadResult got = read_entry(pkg_get_name, path);
+    EXPECT_EQ(got.code, EACCES);
+    EXPECT_EQ(got.value, "");
+}
