@@ -15,9 +15,9 @@ namespace {
 // longer line is passed over.
 constexpr std::size_t kLineLimit = 255;
 
-// One read() worth of file; large enough that a long file costs about what
-// plain block reads of it cost.
-constexpr std::size_t kChunkSize = 64 * 1024;
+// Bytes the file is read into at a time, the leading line feed included;
+// large enough that a long file costs about what plain block reads cost.
+constexpr std::size_t kChunkSize = 64 * 1024 + 1;
 
 // Owns the descriptor of the file being read.
 class File {
@@ -58,46 +58,53 @@ bool is_space(char byte)
     return std::isspace(static_cast<unsigned char>(byte)) != 0;
 }
 
-// Sequential reader over a File: the bytes [pos, end) of the chunk are read
-// but not yet consumed.
+// Reads a File front to back through a chunk buffer: the bytes [pos, end)
+// of the chunk are read but not yet consumed.  The chunk starts with a line
+// feed of its own, so that the file's first line starts like every other.
 class Scanner {
-  public:
-    Scanner(const File &file, char *chunk) : file_(file), chunk_(chunk) {}
+public:
+    Scanner(const File &file, char *chunk) : file_(file), chunk_(chunk) { chunk_[0] = '\n'; }
 
-    // Makes at least `want` unconsumed bytes available, or all that remain
-    // of the file; false when the file is exhausted or a read fails first.
-    bool have(std::size_t want)
-    {
-        while (end_ - pos_ < want) {
-            if (!fill()) {
-                return false;
-            }
-        }
-        return true;
-    }
-
-    // Consumes bytes up to and including the next line feed; false when the
-    // file ends or a read fails first.
-    bool skip_line()
+    // Consumes the file up to the first occurrence of `pattern` and returns
+    // it, or null when the file ends or a read fails first.
+    char *find(const char *pattern, std::size_t length)
     {
         for (;;) {
-            const void *lf = std::memchr(chunk_ + pos_, '\n', end_ - pos_);
-            if (lf != nullptr) {
-                pos_ = static_cast<const char *>(lf) - chunk_ + 1;
-                return true;
+            void *match = memmem(chunk_ + pos_, end_ - pos_, pattern, length);
+            if (match != nullptr) {
+                pos_ = static_cast<std::size_t>(static_cast<char *>(match) - chunk_);
+                return static_cast<char *>(match);
             }
-            pos_ = end_;
+            // A match may straddle the end of what has been read.
+            pos_ = std::max(pos_, end_ - std::min(end_, length - 1));
             if (!fill()) {
-                return false;
+                return nullptr;
             }
         }
     }
 
-    char *next() const { return chunk_ + pos_; }
-    std::size_t available() const { return end_ - pos_; }
-    bool failed() const { return failed_; }
+    // Makes the first `limit` bytes of the line at `line` (which lies within
+    // the unconsumed bytes) readable in the chunk, or fewer if the line or
+    // the file ends first; returns the line's new place and sets `length`
+    // to the bytes available, or returns null if a read fails.
+    char *line_start(char *line, std::size_t limit, std::size_t &length)
+    {
+        pos_ = static_cast<std::size_t>(line - chunk_);
+        for (;;) {
+            const std::size_t available = std::min(end_ - pos_, limit);
+            const void *lf = std::memchr(chunk_ + pos_, '\n', available);
+            if (lf != nullptr || available == limit || eof_) {
+                length = lf != nullptr ? static_cast<std::size_t>(static_cast<const char *>(lf) - chunk_) - pos_ + 1
+                                       : available;
+                return chunk_ + pos_;
+            }
+            if (!fill() && !eof_) {
+                return nullptr;
+            }
+        }
+    }
 
-  private:
+private:
     // Moves the unconsumed bytes to the front and reads more behind them;
     // false at end of file or on a read error.
     bool fill()
@@ -112,7 +119,7 @@ class Scanner {
             got = read(file_.fd(), chunk_ + end_, kChunkSize - end_);
         } while (got < 0 && errno == EINTR);
         if (got <= 0) {
-            failed_ = got < 0;
+            eof_ = got == 0;
             return false;
         }
         end_ += static_cast<std::size_t>(got);
@@ -122,8 +129,8 @@ class Scanner {
     const File &file_;
     char *chunk_;
     std::size_t pos_ = 0;
-    std::size_t end_ = 0;
-    bool failed_ = false;
+    std::size_t end_ = 1; // past the leading line feed
+    bool eof_ = false;
 };
 
 // Copies the text [begin, end) of an entry line, less surrounding
@@ -162,30 +169,27 @@ int pkg_get_pkginfo_value(const char *path, const char *key, char *value, std::s
         return errno;
     }
 
-    // The key and its colon must lie within the examined part of a line.
+    // An entry line is a line feed, the key and a colon, all within the
+    // examined start of the line.
     const std::size_t key_length = std::strlen(key);
     if (key_length >= kLineLimit) {
         return ENOENT;
     }
+    char pattern[kLineLimit + 1];
+    pattern[0] = '\n';
+    std::memcpy(pattern + 1, key, key_length);
+    pattern[key_length + 1] = ':';
+
     Scanner scanner(file, chunk.data());
-    do {
-        if (!scanner.have(key_length + 1)) {
-            return ENOENT; // what is left is too short to hold the entry
-        }
-        const char *line = scanner.next();
-        if (std::memcmp(line, key, key_length) != 0 || line[key_length] != ':') {
-            continue;
-        }
-        if (!scanner.have(kLineLimit) && scanner.failed()) {
-            return ENOENT;
-        }
-        char *piece = scanner.next();
-        const std::size_t examined = std::min(scanner.available(), kLineLimit);
-        const void *lf = std::memchr(piece, '\n', examined);
-        const std::size_t piece_length =
-            lf != nullptr ? static_cast<std::size_t>(static_cast<const char *>(lf) - piece) + 1 : examined;
-        copy_value(piece + key_length + 1, piece + piece_length, value, size);
-        return 0;
-    } while (scanner.skip_line());
-    return ENOENT;
+    char *match = scanner.find(pattern, key_length + 2);
+    if (match == nullptr) {
+        return ENOENT;
+    }
+    std::size_t length = 0;
+    char *line = scanner.line_start(match + 1, kLineLimit, length);
+    if (line == nullptr) {
+        return ENOENT;
+    }
+    copy_value(line + key_length + 1, line + length, value, size);
+    return 0;
 }

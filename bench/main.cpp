@@ -1,0 +1,42 @@
+// Runs every benchmark of the library and prints their ratios.
+#include "bench_files.h"
+#include "fixture_dir.h"
+#include "ratio_reporter.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+std::string description_lines(std::size_t bytes)
+{
+    const std::string line = "Description: a line of the kind package files carry, 64 bytes.\n";
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() < bytes) {
+        text += line;
+    }
+    text.resize(bytes);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    const FixtureDir dir;
+    BenchFiles files;
+    files.small = dir.write(".pkginfo", "Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp cc rp\n"
+                                        "Description: core services\nMaintainer: platform\n");
+    files.large = dir.write("large", description_lines(32u << 20));
+    files.quarter = dir.write("quarter", description_lines(8u << 20));
+    register_reader_benchmarks(files);
+
+    RatioReporter reporter(reader_ratios());
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
