@@ -32,7 +32,7 @@ void floor_open_read_close(benchmark::State &state, const std::string &path)
 // The floor for a long file: plain reads of it in 64 KiB blocks.
 void floor_read_blocks(benchmark::State &state, const std::string &path)
 {
-    std::string block(64 * 1024, '\0');
+    std::string block(std::size_t{64} * 1024, '\0');
     for (auto _ : state) {
         const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
         while (read(fd, block.data(), block.size()) > 0) {

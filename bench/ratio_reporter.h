@@ -17,12 +17,12 @@ struct Ratio {
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
     void ReportRuns(const std::vector<Run> &runs) override;
     void Finalize() override;
 
-private:
+  private:
     std::vector<Ratio> ratios_;
     std::map<std::string, double> medians_;
     std::map<std::string, std::map<std::string, double>> counters_;

@@ -87,7 +87,7 @@ public:
     // the unconsumed bytes) readable in the chunk, or fewer if the line or
     // the file ends first; returns the line's new place and sets `length`
     // to the bytes available, or returns null if a read fails.
-    char *line_start(char *line, std::size_t limit, std::size_t &length)
+    char *line_start(const char *line, std::size_t limit, std::size_t &length)
     {
         pos_ = static_cast<std::size_t>(line - chunk_);
         for (;;) {
@@ -177,7 +177,7 @@ int pkg_get_pkginfo_value(const char *path, const char *key, char *value, std::s
     }
     char pattern[kLineLimit + 1];
     pattern[0] = '\n';
-    std::memcpy(pattern + 1, key, key_length);
+    std::copy_n(key, key_length, pattern + 1);
     pattern[key_length + 1] = ':';
 
     Scanner scanner(file, chunk.data());

@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
+// glibc's own allocator entry points, which the replacements forward to.
 extern "C" {
-void *__libc_malloc(size_t size);
-void *__libc_calloc(size_t count, size_t size);
-void *__libc_realloc(void *ptr, size_t size);
-void __libc_free(void *ptr);
+void *__libc_malloc(size_t size);               // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+void *__libc_calloc(size_t count, size_t size); // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+void *__libc_realloc(void *ptr, size_t size);   // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+void __libc_free(void *ptr);                    // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
 }
 
 namespace {
@@ -44,17 +45,17 @@ void *malloc(size_t size)
     note(ptr, size);
     return ptr;
 }
-void *calloc(size_t count, size_t size)
+void *calloc(size_t nmemb, size_t size)
 {
-    void *ptr = __libc_calloc(count, size);
-    note(ptr, count * size);
+    void *ptr = __libc_calloc(nmemb, size);
+    note(ptr, nmemb * size);
     return ptr;
 }
-void *realloc(void *old, size_t size)
+void *realloc(void *ptr, size_t size)
 {
-    void *ptr = __libc_realloc(old, size);
-    note(ptr, size);
-    return ptr;
+    void *moved = __libc_realloc(ptr, size);
+    note(moved, size);
+    return moved;
 }
 void free(void *ptr)
 {

@@ -1,6 +1,6 @@
 /* A plain C99 caller of the library: the header compiles as strict C and
  * the readers link and behave from C. */
-#define _POSIX_C_SOURCE 200809L
+#define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 
 #include <pkg_utils.h>
 

@@ -35,7 +35,7 @@ std::string FixtureDir::path(const std::string &name) const
 
 std::string FixtureDir::write(const std::string &name, const std::string &contents) const
 {
-    const std::string full = path(name);
+    std::string full = path(name);
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
     out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
     if (!out.flush()) {
@@ -46,7 +46,7 @@ std::string FixtureDir::write(const std::string &name, const std::string &conten
 
 std::string FixtureDir::make_dir(const std::string &name) const
 {
-    const std::string full = path(name);
+    std::string full = path(name);
     if (mkdir(full.c_str(), 0755) != 0) {
         throw std::runtime_error("cannot create " + full);
     }

@@ -20,7 +20,7 @@ TEST(Allocation, OneBoundedBufferWhateverTheFileFreedOnEveryOutcome)
 {
     const FixtureDir dir;
     const std::string small = dir.write("small", "Name: core\n.Version: 1\n");
-    const std::string large = dir.write("large", std::string(4 * 1024 * 1024, 'x') + "\n.Version: 2\n");
+    const std::string large = dir.write("large", std::string(std::size_t{4} << 20, 'x') + "\n.Version: 2\n");
     const AllocTally reference = watch(pkg_get_version, small);
     EXPECT_LE(reference.allocations, 1);
     EXPECT_LE(reference.largest, std::size_t{1} << 20);

@@ -29,7 +29,7 @@ std::string filler(std::size_t bytes)
 TEST(LargeFile, EntryStraddlingAnyReadBoundaryIsFound)
 {
     const FixtureDir dir;
-    for (std::size_t boundary = 4096; boundary <= 1024 * 1024; boundary *= 2) {
+    for (std::size_t boundary = 4096; boundary <= std::size_t{1} << 20; boundary *= 2) {
         for (std::size_t before = boundary - 260; before <= boundary + 4; before += 8) {
             const std::string entry = ".Version: " + std::string(240, '7') + "     Name: fake\nName: real\n";
             const std::string path = dir.write(".pkginfo", filler(before) + entry);
@@ -46,7 +46,7 @@ TEST(LargeFile, EntryStraddlingAnyReadBoundaryIsFound)
 TEST(LargeFile, KeyAtTheEndOfALargeFile)
 {
     const FixtureDir dir;
-    const std::string body = filler(8 * 1024 * 1024 + 13);
+    const std::string body = filler((std::size_t{8} << 20) + 13);
     const std::string with_key = dir.write("with_key", body + ".CardTypes: fp cc");
     const std::string without_key = dir.write("without_key", body);
 

@@ -26,7 +26,7 @@ const PathCase kPathCases[] = {
     {"directory", [](const FixtureDir &d) { return d.make_dir("dir"); }, ENOENT},
     {"symlink_loop",
      [](const FixtureDir &d) {
-         const std::string loop = d.path("loop");
+         std::string loop = d.path("loop");
          EXPECT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
          return loop;
      },
