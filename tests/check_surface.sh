@@ -42,6 +42,7 @@ echo "$dynamic" | grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "not l
 echo "$segments" | awk '$1 == "GNU_STACK"' | grep -q 'RWE' && fail "executable stack"
 echo "$segments" | grep -q GNU_STACK || fail "no GNU_STACK note: stack may be executable"
 echo "$dynamic" | grep -q TEXTREL && fail "has text relocations"
+echo "$symbols" | grep -q '__stack_chk_fail' || fail "built without the stack protector"
 
 [ $status -eq 0 ] && echo "check_surface: $lib exports $(echo $expected) and nothing else; surface ok"
 exit $status
