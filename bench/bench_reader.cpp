@@ -1,7 +1,7 @@
 // The readers against the cheapest way to look at the same file and against
 // plain stdio and iostream lookups, on a small and on a 32 MiB file.
 #include "alloc_tally.h"
-#include "bench_files.h"
+#include "benchmarks.h"
 #include "pkg_utils.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // Runs every benchmark of the library and prints their ratios.
-#include "bench_files.h"
+#include "benchmarks.h"
 #include "fixture_dir.h"
 #include "ratio_reporter.h"
 
@@ -34,8 +34,12 @@ int main(int argc, char **argv)
     files.large = dir.write("large", description_lines(32u << 20));
     files.quarter = dir.write("quarter", description_lines(8u << 20));
     register_reader_benchmarks(files);
+    register_locator_benchmarks();
 
-    RatioReporter reporter(reader_ratios());
+    std::vector<Ratio> ratios = reader_ratios();
+    const std::vector<Ratio> locator = locator_ratios();
+    ratios.insert(ratios.end(), locator.begin(), locator.end());
+    RatioReporter reporter(ratios);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

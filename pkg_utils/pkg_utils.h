@@ -1,28 +1,25 @@
 /*
- * pkg_utils.h -- read entries of a package information file (.pkginfo).
+ * pkg_utils.h -- locate and read package information files (.pkginfo).
  *
- * A package information file is a text file of lines separated by line
- * feeds (the last line may lack one).  An entry line begins, at the very
- * first byte of the line, with a key immediately followed by a colon; the
- * value is what follows the colon, with its leading and trailing
- * whitespace removed.  Keys are compared byte for byte, case-sensitively.
- * Every other line is skipped, and when a key occurs on several lines only
- * the first is used.
+ * Every installed package carries a package information file.  Its path
+ * in the software tree under /tmp/sw follows from the card and the package
+ * name (pkg_get_pkginfo_path); its entries are read with pkg_get_name,
+ * pkg_get_version and pkg_get_card_types.  A typical caller does both:
  *
- * Line limit: only the first 255 bytes of a line are examined, its line
- * feed included.  The key and colon must lie within them, and a value
- * reaches the caller only as far as it lies within them; the rest of an
- * overlong line is passed over and never taken as an entry.  A value also
- * ends at a NUL byte, while line boundaries are the line feeds alone.
- *
- * Whitespace is every byte, taken as unsigned char, that isspace() of the
- * calling thread's locale accepts: in the POSIX locale blank, tab, line
- * feed, vertical tab, form feed and carriage return, so LF and CR LF line
- * ends both go.
+ *     char path[256], version[256];
+ *     pkg_get_pkginfo_path(1, 0, -1, "core", path, sizeof path);
+ *     int code = pkg_get_version(path, version, sizeof version);
+ *     // path is "/tmp/sw/fp/0/0/core/mount/.pkginfo"; on code 0 version
+ *     // holds the package's version, otherwise the empty string.
  *
  * Return codes: every operation that returns int returns 0 on success and
  * otherwise a positive errno value (<errno.h>); errno itself is
  * unspecified afterwards.
+ *
+ * Buffers: results are NUL-terminated text in a buffer and capacity `size`
+ * (in bytes, terminator included) that the caller owns.  At most size - 1
+ * characters and a NUL are written; a longer result is cut, never overrun.
+ * The library keeps no pointer to any buffer.
  *
  * Thread safety: the library holds no state; any number of threads may call
  * any operation at once, also on the same file.
@@ -35,6 +32,31 @@
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/*
+ * The package information file, as the readers see it.
+ *
+ * A text file of lines separated by line feeds (the last line may lack
+ * one).  An entry line begins, at the very first byte of the line, with a
+ * key immediately followed by a colon; the value is what follows the colon,
+ * with its leading and trailing whitespace removed.  Keys are compared byte
+ * for byte, case-sensitively: "Name", ".Version", ".CardTypes" (so a line
+ * "Version: 1" is not the version entry).  Every other line is skipped, and
+ * when a key occurs on several lines only the first is used.
+ *
+ * Line limit: only the first 255 bytes of a line are examined, its line
+ * feed included.  The key and colon must lie within them, and a value
+ * reaches the caller only as far as it lies within them: at most 250 bytes
+ * of "Name", 246 of ".Version", 244 of ".CardTypes" before trimming.  The
+ * rest of an overlong line is passed over and never taken as an entry.  A
+ * value also ends at a NUL byte, while line boundaries are the line feeds
+ * alone.
+ *
+ * Whitespace is every byte, taken as unsigned char, that isspace() of the
+ * calling thread's locale accepts: in the POSIX locale blank, tab, line
+ * feed, vertical tab, form feed and carriage return, so LF and CR LF line
+ * ends both go.
+ */
 
 /*
  * pkg_get_name, pkg_get_version, pkg_get_card_types: copy the value of the
@@ -68,6 +90,33 @@ extern "C" {
 int pkg_get_name(const char *path, char *value, size_t size);
 int pkg_get_version(const char *path, char *value, size_t size);
 int pkg_get_card_types(const char *path, char *value, size_t size);
+
+/*
+ * pkg_get_pkginfo_path: write into buf the path of the package information
+ * file of `package` on the card given by card_type, slot and subslot.  It
+ * only composes text; no file is touched and nothing is reported.
+ *
+ *   card_type  0 "rp", 1 "fp", 2 "cc", 3 "" (the empty directory name, so
+ *              two slashes stand side by side after /tmp/sw).
+ *   slot       first card number, written as a signed decimal, unchanged.
+ *   subslot    second card number, written as a signed decimal; -1 is
+ *              written as 0, any other value unchanged.
+ *   package    NUL-terminated package name.
+ *   buf, size  the caller's buffer and its capacity in bytes.
+ *
+ * What buf holds afterwards:
+ *   - size 0 or buf NULL: nothing is written.
+ *   - package beginning with "rp_boot" (a boot package): "/.pkginfo", the
+ *     rest of buf up to size filled with NULs; with size < 10, the first
+ *     size - 1 characters and a NUL.  The other arguments are not used.
+ *   - otherwise "/tmp/sw/<card dir>/<slot>/<subslot>/<package>/mount/.pkginfo",
+ *     cut to size - 1 characters and a NUL if longer (the cut is not
+ *     reported; 256 bytes hold every path of a name up to 205 bytes).
+ *   - the empty string if package is NULL or names no directory of its
+ *     own (empty, ".", "..", or containing '/'), or card_type is outside
+ *     0 to 3.  Every reader reports ENOENT for the empty path.
+ */
+void pkg_get_pkginfo_path(int card_type, int slot, int subslot, const char *package, char *buf, size_t size);
 
 #ifdef __cplusplus
 }

@@ -62,7 +62,7 @@ bool is_space(char byte)
 // of the chunk are read but not yet consumed.  The chunk starts with a line
 // feed of its own, so that the file's first line starts like every other.
 class Scanner {
-public:
+  public:
     Scanner(const File &file, char *chunk) : file_(file), chunk_(chunk) { chunk_[0] = '\n'; }
 
     // Consumes the file up to the first occurrence of `pattern` and returns
@@ -104,7 +104,7 @@ public:
         }
     }
 
-private:
+  private:
     // Moves the unconsumed bytes to the front and reads more behind them;
     // false at end of file or on a read error.
     bool fill()

@@ -1,16 +1,24 @@
 #!/bin/sh
-# Builds the library and its example, then reads a sample package
-# information file with it.
+# Builds the library and its example, lays out a sample package in the
+# software tree under /tmp/sw (never overwriting a file already there), then
+# locates and reads it, and shows what a missing package gives.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build/demo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/demo -j "$(nproc)" >/dev/null
+show=build/demo/examples/pkginfo_show
 
-sample=$(mktemp)
-trap 'rm -f "$sample"' EXIT
-printf 'Name: core\n.Version:  4.2.1-r7 \r\n.CardTypes: fp cc\nDescription: core services\n' >"$sample"
-echo "$ cat $sample"
-cat "$sample"
-echo "$ read_pkginfo $sample"
-build/demo/examples/read_pkginfo "$sample"
+sample=/tmp/sw/fp/0/0/core/mount/.pkginfo
+mkdir -p "$(dirname "$sample")"
+if [ -e "$sample" ]; then
+    echo "# $sample is already there; it is read as it is."
+else
+    printf 'Name: core\n.Version:  4.2.1-r7 \r\n.CardTypes: fp cc\nDescription: core services\n' >"$sample"
+    echo "# laid out $sample"
+fi
+
+echo "\$ pkginfo_show 1 0 -1 core      # card type 1 (fp), slot 0, no subslot"
+"$show" 1 0 -1 core
+echo "\$ pkginfo_show 1 0 -1 no_such_package"
+"$show" 1 0 -1 no_such_package || echo "(exit status $?)"

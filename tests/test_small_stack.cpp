@@ -10,6 +10,7 @@ namespace {
 struct Work {
     std::string path;
     ReadResult name, version, card_types;
+    char located[64];
 };
 
 void *read_all(void *arg)
@@ -18,12 +19,13 @@ void *read_all(void *arg)
     work.name = read_entry(pkg_get_name, work.path);
     work.version = read_entry(pkg_get_version, work.path);
     work.card_types = read_entry(pkg_get_card_types, work.path);
+    pkg_get_pkginfo_path(1, 0, -1, "core", work.located, sizeof work.located);
     return nullptr;
 }
 
 } // namespace
 
-TEST(SmallStack, ReadersRunOnAMinimalThreadStack)
+TEST(SmallStack, EveryOperationRunsOnAMinimalThreadStack)
 {
     const FixtureDir dir;
     Work work;
@@ -43,4 +45,5 @@ TEST(SmallStack, ReadersRunOnAMinimalThreadStack)
     EXPECT_EQ(work.version.code, 0);
     EXPECT_EQ(work.version.value, "1");
     EXPECT_EQ(work.card_types.code, ENOENT);
+    EXPECT_STREQ(work.located, "/tmp/sw/fp/0/0/core/mount/.pkginfo");
 }

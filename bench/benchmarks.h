@@ -1,6 +1,6 @@
-// The files the benchmarks read, laid out in a temporary directory.
-#ifndef PKG_UTILS_BENCH_BENCH_FILES_H
-#define PKG_UTILS_BENCH_BENCH_FILES_H
+// The benchmark groups, and the files the reader benchmarks read.
+#ifndef PKG_UTILS_BENCH_BENCHMARKS_H
+#define PKG_UTILS_BENCH_BENCHMARKS_H
 
 #include "ratio_reporter.h"
 
@@ -15,5 +15,7 @@ struct BenchFiles {
 
 void register_reader_benchmarks(const BenchFiles &files);
 std::vector<Ratio> reader_ratios();
+void register_locator_benchmarks();
+std::vector<Ratio> locator_ratios();
 
 #endif

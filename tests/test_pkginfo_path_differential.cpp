@@ -1,0 +1,80 @@
+// Over many generated inputs the path equals what bounded snprintf makes of
+// the tree's format, or the boot path.
+#include "pkg_utils.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr char kCanary = '#';
+
+// The expected text, written independently of the library: boot packages
+// keep "/.pkginfo" followed by NULs; names that would leave the package's
+// own directory give the empty string; other names follow the tree's format.
+std::vector<char> expected_buffer(int card_type, int slot, int subslot, const std::string &package, std::size_t size,
+                                  std::size_t capacity)
+{
+    static const char *const names[] = {"rp", "fp", "cc", ""};
+    std::vector<char> buf(capacity, kCanary);
+    if (size == 0) {
+        return buf;
+    }
+    if (package.compare(0, 7, "rp_boot") == 0) {
+        const std::string boot = "/.pkginfo";
+        std::fill(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(size), '\0');
+        std::copy_n(boot.begin(), std::min(boot.size(), size - 1), buf.begin());
+    } else if (package.empty() || package == "." || package == ".." || package.find('/') != std::string::npos) {
+        buf[0] = '\0';
+    } else {
+        std::snprintf(buf.data(), size, "/tmp/sw/%s/%d/%d/%s/mount/.pkginfo", names[card_type], slot,
+                      subslot == -1 ? 0 : subslot, package.c_str());
+        // snprintf leaves the bytes after its terminator alone; so must the library.
+    }
+    return buf;
+}
+
+} // namespace
+
+TEST(PkginfoPathDifferential, MatchesBoundedSnprintfOrTheBootPath)
+{
+    std::mt19937 random(20261222); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must replay
+    const int special[] = {0, -1, 1, -2, 9, 10, -10, INT_MIN, INT_MAX, INT_MIN + 1, INT_MAX - 1};
+    const auto any_int = [&] {
+        const int pick = static_cast<int>(random() % 4);
+        if (pick == 0) {
+            return special[random() % (sizeof special / sizeof special[0])];
+        }
+        return static_cast<int>(random());
+    };
+    const std::string alphabet = "abcxyz019_-.+ ~/\t\x7f\x80\xff";
+    const auto any_name = [&] {
+        std::string name = random() % 5 == 0 ? "rp_boot" : random() % 7 == 0 ? "rp_boo" : "";
+        const std::size_t length = random() % 24;
+        for (std::size_t i = 0; i < length; ++i) {
+            name += alphabet[random() % alphabet.size()];
+        }
+        return name;
+    };
+
+    constexpr std::size_t kCapacity = 128;
+    for (int round = 0; round < 3000; ++round) {
+        const int card_type = static_cast<int>(random() % 4);
+        const int slot = any_int();
+        const int subslot = any_int();
+        const std::string package = any_name();
+        for (std::size_t size = 0; size <= 110; ++size) {
+            std::vector<char> got(kCapacity, kCanary);
+            pkg_get_pkginfo_path(card_type, slot, subslot, package.c_str(), got.data(), size);
+            const std::vector<char> want = expected_buffer(card_type, slot, subslot, package, size, kCapacity);
+            ASSERT_EQ(got, want) << "card_type " << card_type << " slot " << slot << " subslot " << subslot
+                                 << " package '" << package << "' size " << size;
+        }
+    }
+}
