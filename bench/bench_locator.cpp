@@ -37,8 +37,10 @@ void with_snprintf(benchmark::State &state)
 
 void register_locator_benchmarks()
 {
-    benchmark::RegisterBenchmark("path/pkg_get_pkginfo_path", library)->Repetitions(5)->ReportAggregatesOnly(true);
-    benchmark::RegisterBenchmark("path/snprintf", with_snprintf)->Repetitions(5)->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("path/pkg_get_pkginfo_path", library)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true);
+    benchmark::RegisterBenchmark("path/snprintf", with_snprintf)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 }
 
 std::vector<Ratio> locator_ratios()

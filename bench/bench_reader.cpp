@@ -139,13 +139,13 @@ void register_reader_benchmarks(const BenchFiles &files)
     const auto add = [](const char *name, void (*fn)(benchmark::State &, const std::string &, int),
                         const std::string &path, int expected) {
         benchmark::RegisterBenchmark(name, [fn, path, expected](benchmark::State &s) { fn(s, path, expected); })
-            ->Repetitions(5)
+            ->Repetitions(kRepetitions)
             ->ReportAggregatesOnly(true);
     };
     const auto add_floor = [](const char *name, void (*fn)(benchmark::State &, const std::string &),
                               const std::string &path) {
         benchmark::RegisterBenchmark(name, [fn, path](benchmark::State &s) { fn(s, path); })
-            ->Repetitions(5)
+            ->Repetitions(kRepetitions)
             ->ReportAggregatesOnly(true);
     };
     add_floor("small/floor_open_read_close", floor_open_read_close, files.small);

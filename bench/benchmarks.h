@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+// Repetitions of every benchmark; ratios are taken between their medians.
+constexpr int kRepetitions = 10;
+
 struct BenchFiles {
     std::string small;   // five entry lines, about 100 bytes, .Version on line two
     std::string large;   // 32 MiB of other lines, no .Version

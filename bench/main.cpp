@@ -4,6 +4,7 @@
 #include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
+#include <vector>
 
 namespace {
 
@@ -23,8 +24,15 @@ std::string description_lines(std::size_t bytes)
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+    // Repetitions of the benchmarks compared run interleaved in random order,
+    // so that a slow spell of the machine does not fall on one side only;
+    // a flag on the command line still decides.
+    std::vector<char *> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
         return 1;
     }
     const FixtureDir dir;

@@ -30,7 +30,8 @@ void RatioReporter::Finalize()
             continue; // filtered out of this run
         }
         const double value = measured->second / baseline->second;
-        std::fprintf(out, "  %-44s / %-34s %7.3fx", ratio.measured.c_str(), ratio.baseline.c_str(), value);
+        std::fprintf(out, "  %-36s / %-36s %6.3fx  (%.0f / %.0f ns)", ratio.measured.c_str(), ratio.baseline.c_str(),
+                     value, measured->second, baseline->second);
         if (ratio.bound > 0) {
             std::fprintf(out, "  (bound %.2fx: %s)", ratio.bound, value <= ratio.bound ? "within" : "OVER");
         }
@@ -46,7 +47,7 @@ void RatioReporter::Finalize()
                 std::fprintf(out, "\nCounters per call:\n");
                 heading = true;
             }
-            std::fprintf(out, "  %-44s %-22s %12.0f\n", name.c_str(), counter.c_str(), value);
+            std::fprintf(out, "  %-36s %-22s %12.0f\n", name.c_str(), counter.c_str(), value);
         }
     }
 }
