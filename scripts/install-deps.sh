@@ -1,9 +1,15 @@
 #!/bin/sh
 # Installs the Debian packages that building and testing the library need,
-# when any is missing.  Runs apt-get as root, or through sudo.
+# natively and for armhf, when any is missing.  Runs apt-get as root, or
+# through sudo.
 set -eu
 
-packages="cmake make g++ gcc clang binutils libbsd-dev libgtest-dev libbenchmark-dev"
+packages="cmake make g++ gcc clang binutils libbsd-dev libgtest-dev libbenchmark-dev
+    g++-arm-linux-gnueabihf qemu-user
+    libc6:armhf libstdc++6:armhf libbsd-dev:armhf libgtest-dev:armhf libbenchmark-dev:armhf"
+
+as_root=""
+[ "$(id -u)" -eq 0 ] || as_root=sudo
 
 missing=""
 for package in $packages; do
@@ -13,8 +19,7 @@ done
 [ -z "$missing" ] && exit 0
 
 echo "install-deps: installing$missing"
-as_root=""
-[ "$(id -u)" -eq 0 ] || as_root=sudo
+dpkg --print-foreign-architectures | grep -qx armhf || $as_root dpkg --add-architecture armhf
 $as_root apt-get update -q
 # shellcheck disable=SC2086 # the list is meant to split into words
 DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -q --no-install-recommends $missing

@@ -1,19 +1,22 @@
 #!/bin/sh
-# Builds the library, its tests and benchmark with g++ and with clang,
-# warnings as errors, and runs every test.  The caller's CFLAGS, CXXFLAGS,
-# LDFLAGS and CMAKE_BUILD_TYPE are passed through untouched.
+# Builds the library, its tests and benchmark with g++ and with clang, and
+# for armhf with the cross toolchain, warnings as errors, and runs every test
+# (the armhf ones under qemu-arm).  The caller's CFLAGS, CXXFLAGS, LDFLAGS
+# and CMAKE_BUILD_TYPE are passed through untouched.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-for compiler in gcc clang; do
-    case $compiler in
-        gcc) cc=gcc cxx=g++ ;;
-        clang) cc=clang cxx=clang++ ;;
+for build in gcc clang armhf; do
+    case $build in
+        gcc) compilers="-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++" ;;
+        clang) compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++" ;;
+        armhf) compilers="-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/arm-linux-gnueabihf.cmake" ;;
     esac
-    echo "== $compiler"
-    cmake -S . -B "build/$compiler" -DCMAKE_C_COMPILER=$cc -DCMAKE_CXX_COMPILER=$cxx \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${CMAKE_BUILD_TYPE:+-DCMAKE_BUILD_TYPE=$CMAKE_BUILD_TYPE}
-    cmake --build "build/$compiler" -j "$(nproc)"
-    ctest --test-dir "build/$compiler" --output-on-failure -j "$(nproc)"
+    echo "== $build"
+    # shellcheck disable=SC2086 # the options are meant to split into words
+    cmake -S . -B "build/$build" $compilers -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+        ${CMAKE_BUILD_TYPE:+-DCMAKE_BUILD_TYPE=$CMAKE_BUILD_TYPE}
+    cmake --build "build/$build" -j "$(nproc)"
+    ctest --test-dir "build/$build" --output-on-failure -j "$(nproc)"
 done

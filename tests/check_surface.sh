@@ -1,14 +1,17 @@
 #!/bin/sh
 # Checks the built shared object's surface: what it exports, its name and
 # dependencies, and the hardening a distribution expects of a library.
-# usage: check_surface.sh LIBRARY EXPECTED_SYMBOL...
+# usage: check_surface.sh LIBRARY TARGET EXPECTED_SYMBOL...
+# TARGET, armhf or x86-64, is the machine the library must be built for.
 set -u
 lib=$1
-shift
+target=$2
+shift 2
 status=0
 fail() { echo "check_surface: $*" >&2; status=1; }
 
 dynamic=$(readelf -dW "$lib") || { echo "check_surface: cannot read $lib" >&2; exit 1; }
+header=$(readelf -hW "$lib")
 symbols=$(readelf --dyn-syms -W "$lib")
 segments=$(readelf -lW "$lib")
 
@@ -20,12 +23,28 @@ expected=$(printf '%s\n' "$@" | sort)
 echo "$defined" | grep -q '@' && fail "exported symbols carry versions"
 echo "$defined" | awk '$4 != "FUNC"' | grep -q . && fail "exports something other than functions"
 
+# Built for the target: a shared object of its class, machine and ABI.
+expect_header() {
+    for pattern in "$@"; do
+        echo "$header" | grep -qE "$pattern" || fail "not a $target shared object: no '$pattern' in its ELF header"
+    done
+}
+expect_header 'Type: +DYN'
+case $target in
+    armhf) expect_header 'Class: +ELF32' 'Machine: +ARM$' 'Version5 EABI' 'hard-float ABI' ;;
+    x86-64) expect_header 'Class: +ELF64' 'Machine: +Advanced Micro Devices X86-64' ;;
+    *) fail "unknown target '$target'" ;;
+esac
+
 # Named plainly: no soname; needs libc and libbsd at most.
 echo "$dynamic" | grep -q '(SONAME)' && fail "has a SONAME"
 needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 for dep in $needed; do
     case $dep in
         libc.so.*|libbsd.so.*) ;;
+        # Where glibc keeps the stack protector's guard in its dynamic loader
+        # (32-bit ARM), the loader comes with it, as in every such library.
+        ld-linux*.so.*) echo "$symbols" | grep -q '__stack_chk_guard' || fail "needs $dep" ;;
         *) fail "needs $dep" ;;
     esac
 done
@@ -44,5 +63,5 @@ echo "$segments" | grep -q GNU_STACK || fail "no GNU_STACK note: stack may be ex
 echo "$dynamic" | grep -q TEXTREL && fail "has text relocations"
 echo "$symbols" | grep -q '__stack_chk_fail' || fail "built without the stack protector"
 
-[ $status -eq 0 ] && echo "check_surface: $lib exports $(echo $expected) and nothing else; surface ok"
+[ $status -eq 0 ] && echo "check_surface: $target $lib exports $(echo $expected) and nothing else; surface ok"
 exit $status
