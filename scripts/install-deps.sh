@@ -4,7 +4,8 @@
 # through sudo.
 set -eu
 
-packages="cmake make g++ gcc clang binutils libbsd-dev libgtest-dev libbenchmark-dev
+packages="cmake make g++ gcc clang libclang-rt-14-dev binutils git libbsd-dev libgtest-dev libbenchmark-dev
+    clang-format clang-tidy cppcheck valgrind
     g++-arm-linux-gnueabihf qemu-user
     libc6:armhf libstdc++6:armhf libbsd-dev:armhf libgtest-dev:armhf libbenchmark-dev:armhf"
 

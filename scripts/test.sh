@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the library, its tests and benchmark with g++ and with clang, and
 # for armhf with the cross toolchain, warnings as errors, and runs every test
-# (the armhf ones under qemu-arm).  The caller's CFLAGS, CXXFLAGS, LDFLAGS
-# and CMAKE_BUILD_TYPE are passed through untouched.
+# (the armhf ones under qemu-arm); then the reliability runs: sanitizers,
+# valgrind, 60 seconds of fuzzing per target, static checks.  The caller's
+# CFLAGS, CXXFLAGS, LDFLAGS and CMAKE_BUILD_TYPE are passed through untouched.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -20,3 +21,8 @@ for build in gcc clang armhf; do
     cmake --build "build/$build" -j "$(nproc)"
     ctest --test-dir "build/$build" --output-on-failure -j "$(nproc)"
 done
+
+scripts/sanitize.sh
+scripts/valgrind.sh
+scripts/fuzz.sh 60
+scripts/lint.sh

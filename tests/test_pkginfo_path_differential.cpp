@@ -1,6 +1,8 @@
 // Over many generated inputs the path equals what bounded snprintf makes of
-// the tree's format, or the boot path.
+// the tree's format, or the boot path, or the empty string for names that
+// would leave the package's directory.
 #include "pkg_utils.h"
+#include "pkginfo_path_model.h"
 
 #include <algorithm>
 #include <climits>
@@ -14,31 +16,6 @@
 namespace {
 
 constexpr char kCanary = '#';
-
-// The expected text, written independently of the library: boot packages
-// keep "/.pkginfo" followed by NULs; names that would leave the package's
-// own directory give the empty string; other names follow the tree's format.
-std::vector<char> expected_buffer(int card_type, int slot, int subslot, const std::string &package, std::size_t size,
-                                  std::size_t capacity)
-{
-    static const char *const names[] = {"rp", "fp", "cc", ""};
-    std::vector<char> buf(capacity, kCanary);
-    if (size == 0) {
-        return buf;
-    }
-    if (package.compare(0, 7, "rp_boot") == 0) {
-        const std::string boot = "/.pkginfo";
-        std::fill(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(size), '\0');
-        std::copy_n(boot.begin(), std::min(boot.size(), size - 1), buf.begin());
-    } else if (package.empty() || package == "." || package == ".." || package.find('/') != std::string::npos) {
-        buf[0] = '\0';
-    } else {
-        std::snprintf(buf.data(), size, "/tmp/sw/%s/%d/%d/%s/mount/.pkginfo", names[card_type], slot,
-                      subslot == -1 ? 0 : subslot, package.c_str());
-        // snprintf leaves the bytes after its terminator alone; so must the library.
-    }
-    return buf;
-}
 
 } // namespace
 
@@ -72,7 +49,8 @@ TEST(PkginfoPathDifferential, MatchesBoundedSnprintfOrTheBootPath)
         for (std::size_t size = 0; size <= 110; ++size) {
             std::vector<char> got(kCapacity, kCanary);
             pkg_get_pkginfo_path(card_type, slot, subslot, package.c_str(), got.data(), size);
-            const std::vector<char> want = expected_buffer(card_type, slot, subslot, package, size, kCapacity);
+            const std::vector<char> want =
+                model_pkginfo_path(card_type, slot, subslot, package.c_str(), size, kCapacity, kCanary);
             ASSERT_EQ(got, want) << "card_type " << card_type << " slot " << slot << " subslot " << subslot
                                  << " package '" << package << "' size " << size;
         }

@@ -40,6 +40,15 @@ struct ReaderInfo {
     const char *found_value;
 };
 
+std::ostream &operator<<(std::ostream &out, const PathCase &c)
+{
+    return out << c.label;
+}
+std::ostream &operator<<(std::ostream &out, const ReaderInfo &r)
+{
+    return out << r.name;
+}
+
 const ReaderInfo kReaders[] = {
     {"name", pkg_get_name, "n"},
     {"version", pkg_get_version, "v"},

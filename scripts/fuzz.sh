@@ -1,0 +1,24 @@
+#!/bin/sh
+# Runs each libFuzzer target for SECONDS (default 60) under AddressSanitizer
+# and UndefinedBehaviorSanitizer, starting from the committed seed corpus.
+# A crash or a disagreement with the target's model fails the run; the
+# input is left in build/fuzz/artifacts/ (see fuzz/regressions/README.md).
+# usage: scripts/fuzz.sh [SECONDS]
+set -eu
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+scripts/install-deps.sh
+
+build=build/fuzz
+cmake -S . -B $build -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPKG_UTILS_FUZZ=ON \
+    -DPKG_UTILS_SANITIZE=address,undefined -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+cmake --build $build -j "$(nproc)" --target fuzz_reader fuzz_locator
+mkdir -p $build/artifacts
+for part in reader locator; do
+    echo "== fuzz_$part for ${seconds}s"
+    # New inputs go to a scratch corpus; the committed seeds stay as they are.
+    mkdir -p "$build/corpus/$part"
+    "$build/fuzz/fuzz_$part" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="$build/artifacts/fuzz_$part-" "$build/corpus/$part" "fuzz/corpus/$part" \
+        "fuzz/regressions/$part"
+done

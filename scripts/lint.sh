@@ -1,0 +1,26 @@
+#!/bin/sh
+# Static checks: formatting (clang-format), clang-tidy with the project's
+# .clang-tidy files, and cppcheck; any finding fails.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+sources=$(git ls-files '*.c' '*.cpp' '*.h')
+echo "== clang-format"
+# shellcheck disable=SC2086 # the list is meant to split into words
+clang-format --dry-run -Werror $sources
+
+echo "== clang-tidy"
+cmake -S . -B build/lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+# shellcheck disable=SC2046 # the list is meant to split into words
+report=$(clang-tidy -p build/lint --quiet $(git ls-files '*.c' '*.cpp') 2>&1) || {
+    echo "$report" | grep -v 'warnings generated'
+    exit 1
+}
+
+echo "== cppcheck"
+cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,performance,portability,style \
+    -I pkg_utils pkg_utils/*.cpp
+cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,performance,portability \
+    -I pkg_utils -I tests -I fuzz tests/*.cpp tests/*.c fuzz/*.cpp bench/*.cpp examples/*.c
+echo "lint: clean"

@@ -1,0 +1,29 @@
+#!/bin/sh
+# Runs the test suite under valgrind's memcheck: any invalid access or leak
+# fails its test, and any descriptor a test leaves open (one it did not
+# inherit) fails the run.  The 64-thread load test is left to
+# ThreadSanitizer: valgrind runs threads one at a time.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+build=build/valgrind
+cmake -S . -B $build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+    "-DMEMORYCHECK_COMMAND_OPTIONS=--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes"
+cmake --build $build -j "$(nproc)"
+rm -f $build/Testing/Temporary/MemoryChecker.*.log
+ctest --test-dir $build -T memcheck --output-on-failure -j "$(nproc)" \
+    -E '^(library_surface|benchmark_smoke|Load\.)'
+
+# valgrind lists every descriptor open at exit; those the test opened itself
+# carry a backtrace instead of "<inherited from parent>".
+leaks=$(awk '
+    /Open file descriptor/ { pending = $0; file = FILENAME; next }
+    pending != "" { if ($0 !~ /inherited from parent/) print file ": " pending; pending = "" }
+' $build/Testing/Temporary/MemoryChecker.*.log)
+if [ -n "$leaks" ]; then
+    echo "valgrind: descriptors left open:" >&2
+    echo "$leaks" >&2
+    exit 1
+fi
+echo "valgrind: no errors, no leaks, no descriptor left open"
