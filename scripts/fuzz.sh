@@ -18,7 +18,13 @@ for part in reader locator; do
     echo "== fuzz_$part for ${seconds}s"
     # New inputs go to a scratch corpus; the committed seeds stay as they are.
     mkdir -p "$build/corpus/$part"
-    "$build/fuzz/fuzz_$part" -max_total_time="$seconds" -print_final_stats=1 \
+    log="$build/fuzz_$part.log"
+    if ! "$build/fuzz/fuzz_$part" -max_total_time="$seconds" -print_final_stats=1 \
         -artifact_prefix="$build/artifacts/fuzz_$part-" "$build/corpus/$part" "fuzz/corpus/$part" \
-        "fuzz/regressions/$part"
+        "fuzz/regressions/$part" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "fuzz_$part failed; the input is in $build/artifacts/" >&2
+        exit 1
+    fi
+    grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
 done

@@ -5,7 +5,7 @@
 set -eu
 
 packages="cmake make g++ gcc clang libclang-rt-14-dev binutils git libbsd-dev libgtest-dev libbenchmark-dev
-    clang-format clang-tidy cppcheck valgrind
+    clang-format clang-tidy cppcheck valgrind abigail-tools mandoc pkg-config
     g++-arm-linux-gnueabihf qemu-user
     libc6:armhf libstdc++6:armhf libbsd-dev:armhf libgtest-dev:armhf libbenchmark-dev:armhf"
 

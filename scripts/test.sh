@@ -1,8 +1,9 @@
 #!/bin/sh
 # Builds the library, its tests and benchmark with g++ and with clang, and
 # for armhf with the cross toolchain, warnings as errors, and runs every test
-# (the armhf ones under qemu-arm); then the reliability runs: sanitizers,
-# valgrind, 60 seconds of fuzzing per target, static checks.  The caller's
+# (the armhf ones under qemu-arm); then the reliability runs (sanitizers,
+# valgrind, 60 seconds of fuzzing per target, static checks) and the
+# packaging checks (interface, ABI baseline, installed consumers).  The caller's
 # CFLAGS, CXXFLAGS, LDFLAGS and CMAKE_BUILD_TYPE are passed through untouched.
 set -eu
 cd "$(dirname "$0")/.."
@@ -26,3 +27,6 @@ scripts/sanitize.sh
 scripts/valgrind.sh
 scripts/fuzz.sh 60
 scripts/lint.sh
+scripts/check-interface.sh
+scripts/abi.sh
+scripts/consumers.sh

@@ -1,5 +1,6 @@
 /* A plain C99 caller of the library: the header compiles as strict C and
- * the readers link and behave from C. */
+ * the four operations link and behave from C.  Built in the tree, and out of
+ * it against an installed copy of the library. */
 #define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
 
 #include <pkg_utils.h>
@@ -25,6 +26,7 @@ int main(void)
     char path[] = "/tmp/pkg_utils_c_consumer.XXXXXX";
     const char text[] = "Name: core\n.Version:  1.0 \r\n.CardTypes: fp cc\n";
     char value[32];
+    char located[64];
     size_t size = sizeof value;
     FILE *file;
     int fd = mkstemp(path);
@@ -41,6 +43,8 @@ int main(void)
     expect(pkg_get_card_types(path, value, size) == 0 && strcmp(value, "fp cc") == 0, "card types");
     expect(pkg_get_name(path, value, 3) == 0 && strcmp(value, "co") == 0, "cut value");
     expect(pkg_get_name(NULL, value, size) == EINVAL, "null path");
+    pkg_get_pkginfo_path(1, 0, -1, "core", located, sizeof located);
+    expect(strcmp(located, "/tmp/sw/fp/0/0/core/mount/.pkginfo") == 0, "located path");
     unlink(path);
     expect(pkg_get_version(path, value, size) == ENOENT && value[0] == '\0', "missing file");
 

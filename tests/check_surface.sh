@@ -1,12 +1,13 @@
 #!/bin/sh
 # Checks the built shared object's surface: what it exports, its name and
 # dependencies, and the hardening a distribution expects of a library.
-# usage: check_surface.sh LIBRARY TARGET EXPECTED_SYMBOL...
-# TARGET, armhf or x86-64, is the machine the library must be built for.
+# usage: check_surface.sh LIBRARY TARGET EXPORT_LIST
+# TARGET, armhf or x86-64, is the machine the library must be built for;
+# EXPORT_LIST is the linker version script naming every exported function.
 set -u
 lib=$1
 target=$2
-shift 2
+export_list=$3
 status=0
 fail() { echo "check_surface: $*" >&2; status=1; }
 
@@ -18,7 +19,8 @@ segments=$(readelf -lW "$lib")
 # Exported: exactly the expected functions, undecorated and unversioned.
 defined=$(echo "$symbols" | awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND" && $8 != ""')
 exported=$(echo "$defined" | awk '{ print $8 }' | sort)
-expected=$(printf '%s\n' "$@" | sort)
+expected=$(sed -n 's/^ *\(pkg_[a-z_]*\);$/\1/p' "$export_list" | sort)
+[ -n "$expected" ] || fail "no exported names in $export_list"
 [ "$exported" = "$expected" ] || fail "exports '$(echo $exported)', expected '$(echo $expected)'"
 echo "$defined" | grep -q '@' && fail "exported symbols carry versions"
 echo "$defined" | awk '$4 != "FUNC"' | grep -q . && fail "exports something other than functions"

@@ -1,0 +1,49 @@
+#!/bin/sh
+# Holds the library's interface in its three places against each other: the
+# export list (pkg_utils/pkg_utils.map), the header's declarations and the
+# manual pages (their names, files and synopsis prototypes).
+set -eu
+cd "$(dirname "$0")/.."
+status=0
+fail() { echo "check-interface: $*" >&2; status=1; }
+
+exported=$(sed -n 's/^ *\(pkg_[a-z_]*\);$/\1/p' pkg_utils/pkg_utils.map | sort)
+# Prototypes as "type name(parameters)", one a line.
+header=$(sed -n 's/^\([a-z][a-z_ ]*[a-z]\) \(pkg_[a-z_]*(.*)\);$/\1 \2/p' pkg_utils/pkg_utils.h | sort)
+manual=$(for page in man/*.3; do
+    [ -L "$page" ] && continue
+    awk '
+        /^\.Sh / { section = $2 }
+        section == "SYNOPSIS" && /^\.Ft / { type = substr($0, 5) }
+        section == "SYNOPSIS" && /^\.Fn / {
+            n = split($0, field, "\"")
+            params = ""
+            for (i = 2; i <= n; i += 2) params = params (params == "" ? "" : ", ") field[i]
+            print type " " $2 "(" params ")"
+        }' "$page"
+done | sort)
+man_names=$(for page in man/*.3; do
+    [ -L "$page" ] && continue
+    awk '/^\.Sh / { section = $2 } section == "NAME" && /^\.Nm / { print $2 }' "$page"
+done | sort)
+man_files=$(for page in man/*.3; do basename "$page" .3; done | sort)
+
+names_of() { echo "$1" | sed 's/^.* \(pkg_[a-z_]*\)(.*$/\1/' | sort; }
+[ -n "$exported" ] || fail "no exported names in pkg_utils/pkg_utils.map"
+[ "$(names_of "$header")" = "$exported" ] || fail "header declares '$(echo $(names_of "$header"))', export list has '$(echo $exported)'"
+[ "$man_names" = "$exported" ] || fail "manual pages name '$(echo $man_names)', export list has '$(echo $exported)'"
+[ "$man_files" = "$exported" ] || fail "manual page files are '$(echo $man_files)', export list has '$(echo $exported)'"
+if [ "$manual" != "$header" ]; then
+    fail "manual synopses differ from the header:"
+    printf 'header: %s\n' "$header" >&2
+    printf 'manual: %s\n' "$manual" >&2
+fi
+
+echo "== mandoc -Tlint"
+for page in man/*.3; do
+    [ -L "$page" ] && continue
+    mandoc -Tlint -W warning "$page" || fail "mandoc finds fault with $page"
+done
+
+[ $status -eq 0 ] && echo "check-interface: $(echo $exported | wc -w) operations, the same in the export list, the header and the manual"
+exit $status
