@@ -12,8 +12,8 @@ clang-format --dry-run -Werror $sources
 
 echo "== clang-tidy"
 cmake -S . -B build/lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-# shellcheck disable=SC2046 # the list is meant to split into words
-report=$(clang-tidy -p build/lint --quiet $(git ls-files '*.c' '*.cpp') 2>&1) || {
+# One file a process, all cores busy; xargs fails if any of them does.
+report=$(git ls-files '*.c' '*.cpp' | xargs -P "$(nproc)" -n 1 clang-tidy -p build/lint --quiet 2>&1) || {
     echo "$report" | grep -v 'warnings generated'
     exit 1
 }
