@@ -168,6 +168,7 @@ std::vector<Ratio> reader_ratios()
         {"small/ifstream_getline", "small/floor_open_read_close", 0, ""},
         {"large_32MiB/pkg_get_version", "large_32MiB/floor_read_64KiB_blocks", 4.0, ""},
         {"large_32MiB/fgets_loop", "large_32MiB/floor_read_64KiB_blocks", 0, ""},
+        {"large_8MiB/pkg_get_version", "large_8MiB/floor_read_64KiB_blocks", 0, ""},
         {"large_32MiB/pkg_get_version", "large_8MiB/pkg_get_version", 0, "4x is linear"},
         {"large_32MiB/floor_read_64KiB_blocks", "large_8MiB/floor_read_64KiB_blocks", 0, "the floor's own growth"},
     };
