@@ -2,6 +2,7 @@
 #ifndef PKG_UTILS_TESTS_READER_CASE_H
 #define PKG_UTILS_TESTS_READER_CASE_H
 
+#include "fixture_dir.h"
 #include "pkg_utils.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,16 @@ inline ReadResult read_entry(Reader reader, const std::string &path)
     buffer[kUntouched.size()] = '\0';
     const int code = reader(path.c_str(), buffer, sizeof buffer);
     return {code, std::string(buffer)};
+}
+
+// Writes the case's file into a fresh directory, reads it, and checks the
+// code and the value against the case.
+inline void expect_case(const ReaderCase &c)
+{
+    const FixtureDir dir;
+    const ReadResult got = read_entry(c.reader, dir.write(".pkginfo", c.contents));
+    EXPECT_EQ(got.code, c.code);
+    EXPECT_EQ(got.value, c.value);
 }
 
 #endif

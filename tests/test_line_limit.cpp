@@ -19,11 +19,7 @@ class LineLimit : public testing::TestWithParam<ReaderCase> {};
 
 TEST_P(LineLimit, ExaminesOnlyTheStartOfEachLine)
 {
-    const ReaderCase &c = GetParam();
-    const FixtureDir dir;
-    const ReadResult got = read_entry(c.reader, dir.write(".pkginfo", c.contents));
-    EXPECT_EQ(got.code, c.code);
-    EXPECT_EQ(got.value, c.value);
+    expect_case(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(
