@@ -91,54 +91,44 @@ int getline_lookup(const char *path, const std::string &key, char *value, std::s
     return ENOENT;
 }
 
-void library(benchmark::State &state, const std::string &path, int expected)
+int fgets_version(const char *path, char *value, std::size_t size)
+{
+    return fgets_lookup(path, ".Version", value, size);
+}
+
+int getline_version(const char *path, char *value, std::size_t size)
+{
+    return getline_lookup(path, ".Version", value, size);
+}
+
+using Lookup = int (*)(const char *path, char *value, std::size_t size);
+
+// Times `lookup` of the version in `path`, then counts what one lookup
+// allocates.
+void time_lookup(benchmark::State &state, Lookup lookup, const std::string &path, int expected)
 {
     char value[256];
     for (auto _ : state) {
-        if (pkg_get_version(path.c_str(), value, sizeof value) != expected) {
+        if (lookup(path.c_str(), value, sizeof value) != expected) {
             state.SkipWithError("unexpected result");
             break;
         }
         benchmark::DoNotOptimize(value);
     }
     alloc_tally_start();
-    pkg_get_version(path.c_str(), value, sizeof value);
+    lookup(path.c_str(), value, sizeof value);
     const AllocTally tally = alloc_tally_stop();
     state.counters["allocations"] = tally.allocations;
     state.counters["largest_allocation_B"] = static_cast<double>(tally.largest);
-}
-
-void stdio(benchmark::State &state, const std::string &path, int expected)
-{
-    char value[256];
-    for (auto _ : state) {
-        if (fgets_lookup(path.c_str(), ".Version", value, sizeof value) != expected) {
-            state.SkipWithError("unexpected result");
-            break;
-        }
-        benchmark::DoNotOptimize(value);
-    }
-}
-
-void iostream(benchmark::State &state, const std::string &path, int expected)
-{
-    char value[256];
-    for (auto _ : state) {
-        if (getline_lookup(path.c_str(), ".Version", value, sizeof value) != expected) {
-            state.SkipWithError("unexpected result");
-            break;
-        }
-        benchmark::DoNotOptimize(value);
-    }
 }
 
 } // namespace
 
 void register_reader_benchmarks(const BenchFiles &files)
 {
-    const auto add = [](const char *name, void (*fn)(benchmark::State &, const std::string &, int),
-                        const std::string &path, int expected) {
-        benchmark::RegisterBenchmark(name, [fn, path, expected](benchmark::State &s) { fn(s, path, expected); })
+    const auto add = [](const char *name, Lookup lookup, const std::string &path, int expected) {
+        benchmark::RegisterBenchmark(
+            name, [lookup, path, expected](benchmark::State &s) { time_lookup(s, lookup, path, expected); })
             ->Repetitions(kRepetitions)
             ->ReportAggregatesOnly(true);
     };
@@ -149,15 +139,15 @@ void register_reader_benchmarks(const BenchFiles &files)
             ->ReportAggregatesOnly(true);
     };
     add_floor("small/floor_open_read_close", floor_open_read_close, files.small);
-    add("small/pkg_get_version", library, files.small, 0);
-    add("small/fgets_loop", stdio, files.small, 0);
-    add("small/ifstream_getline", iostream, files.small, 0);
+    add("small/pkg_get_version", pkg_get_version, files.small, 0);
+    add("small/fgets_loop", fgets_version, files.small, 0);
+    add("small/ifstream_getline", getline_version, files.small, 0);
 
     add_floor("large_32MiB/floor_read_64KiB_blocks", floor_read_blocks, files.large);
-    add("large_32MiB/pkg_get_version", library, files.large, ENOENT);
-    add("large_32MiB/fgets_loop", stdio, files.large, ENOENT);
+    add("large_32MiB/pkg_get_version", pkg_get_version, files.large, ENOENT);
+    add("large_32MiB/fgets_loop", fgets_version, files.large, ENOENT);
     add_floor("large_8MiB/floor_read_64KiB_blocks", floor_read_blocks, files.quarter);
-    add("large_8MiB/pkg_get_version", library, files.quarter, ENOENT);
+    add("large_8MiB/pkg_get_version", pkg_get_version, files.quarter, ENOENT);
 }
 
 std::vector<Ratio> reader_ratios()
