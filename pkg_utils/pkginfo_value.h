@@ -1,11 +1,25 @@
-// Internal lookup behind the exported readers.
+// Internal lookup behind the exported readers, and the sizes that shape it.
 #ifndef PKG_UTILS_PKGINFO_VALUE_H
 #define PKG_UTILS_PKGINFO_VALUE_H
 
 #include <cstddef>
 
-// Copies the value of the entry line for `key` (given without its colon) of
-// the file at `path` into `value`; codes and buffer contents as the readers.
+namespace pkginfo {
+
+// Bytes of a line that are examined, its line feed included; the rest of a
+// longer line is passed over.
+constexpr std::size_t kLineLimit = 255;
+
+// Bytes the file is read into at a time, in the call's own frame: small
+// enough for minimal thread stacks, large enough that long files cost
+// about what a stdio loop costs.
+constexpr std::size_t kReadBufferSize = 2048;
+
+} // namespace pkginfo
+
+// Copies the value of the entry line for `key` (given without its colon and
+// shorter than the line limit) of the file at `path` into `value`; codes and
+// buffer contents as the readers.
 int pkg_get_pkginfo_value(const char *path, const char *key, char *value, std::size_t size);
 
 #endif

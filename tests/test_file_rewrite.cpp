@@ -1,6 +1,7 @@
 // The file is rewritten while readers run: each result is one of the values
 // written, or ENOENT when a reader catches the file empty or absent.
 #include "fixture_dir.h"
+#include "pkginfo_value.h"
 #include "reader_case.h"
 
 #include <atomic>
@@ -23,13 +24,14 @@ std::string version_of(int n)
     return "v" + std::to_string(n) + "." + std::string(static_cast<std::size_t>(n) * 25, 'x');
 }
 
-// Contents of version n: the entries after lines of varying length, so that
-// the entries move within the file from one version to the next.
-std::string contents_of(int n)
+// Contents of version n: the entries after lines of varying length, up to
+// `longest` bytes, so that the entries move within the file from one
+// version to the next.
+std::string contents_of(int n, std::size_t longest)
 {
     std::string text;
     for (int i = 0; i < n * 3; ++i) {
-        text += "Description: " + std::string(static_cast<std::size_t>(i) * 7 % 300, 'd') + "\n";
+        text += "Description: " + std::string(static_cast<std::size_t>(i) * 7 % longest, 'd') + "\n";
     }
     return text + "Name: " + version_of(n) + "\n.Version: " + version_of(n) + "\n";
 }
@@ -79,26 +81,31 @@ template <typename Rewrite> int wrong_results_while(const std::string &path, Rew
 
 } // namespace
 
+// A file changed under a reader between two of its reads cannot be seen
+// whole; one that a single read takes is seen whole or empty.
 TEST(FileRewrite, TruncatedAndRewrittenInPlace)
 {
     const FixtureDir dir;
-    const std::string path = dir.write(".pkginfo", contents_of(0));
+    const std::string path = dir.write(".pkginfo", contents_of(0, 90));
     std::vector<std::string> versions;
     for (int n = 0; n < kVersions; ++n) {
-        versions.push_back(contents_of(n));
+        versions.push_back(contents_of(n, 90));
+        ASSERT_LT(versions.back().size(), pkginfo::kReadBufferSize);
     }
     EXPECT_EQ(wrong_results_while(path, [&](int n) { write_whole(path, versions[n], O_TRUNC); }), 0);
 }
 
+// The reader keeps the file it opened, however many reads it takes.
 TEST(FileRewrite, ReplacedByRename)
 {
     const FixtureDir dir;
-    const std::string path = dir.write(".pkginfo", contents_of(0));
+    const std::string path = dir.write(".pkginfo", contents_of(0, 300));
     const std::string next = dir.path(".pkginfo.new");
     std::vector<std::string> versions;
     for (int n = 0; n < kVersions; ++n) {
-        versions.push_back(contents_of(n));
+        versions.push_back(contents_of(n, 300));
     }
+    ASSERT_GT(versions.back().size(), pkginfo::kReadBufferSize);
     EXPECT_EQ(wrong_results_while(path,
                                   [&](int n) {
                                       write_whole(next, versions[n], O_TRUNC);
