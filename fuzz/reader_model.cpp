@@ -27,7 +27,8 @@ ModelResult model_read(const std::string &contents, const std::string &key, std:
             }
             const std::size_t first = value.find_first_not_of(kSpaces);
             value = first == std::string::npos ? "" : value.substr(first, value.find_last_not_of(kSpaces) + 1 - first);
-            return {0, value.substr(0, size - 1)};
+            const bool complete = lf != std::string::npos || head.size() == 255;
+            return {0, value.substr(0, size - 1), start, complete ? start + head.size() : std::string::npos};
         }
         start = end;
     }

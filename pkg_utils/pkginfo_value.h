@@ -13,7 +13,7 @@ constexpr std::size_t kLineLimit = 255;
 // Bytes the file is read into at a time, in the call's own frame: small
 // enough for minimal thread stacks, large enough that long files cost
 // about what a stdio loop costs.
-constexpr std::size_t kReadBufferSize = 2048;
+constexpr std::size_t kReadBufferSize = 2304;
 
 } // namespace pkginfo
 

@@ -14,7 +14,7 @@
 using Reader = int (*)(const char *, char *, size_t);
 
 struct ReaderCase {
-    const char *label;
+    std::string label;
     std::string contents;
     Reader reader;
     int code;

@@ -31,7 +31,7 @@ std::string contents_of(int n, std::size_t longest)
 {
     std::string text;
     for (int i = 0; i < n * 3; ++i) {
-        text += "Description: " + std::string(static_cast<std::size_t>(i) * 7 % longest, 'd') + "\n";
+        text += "Description: " + std::string(static_cast<std::size_t>(i) * 37 % longest, 'd') + "\n";
     }
     return text + "Name: " + version_of(n) + "\n.Version: " + version_of(n) + "\n";
 }
@@ -99,11 +99,11 @@ TEST(FileRewrite, TruncatedAndRewrittenInPlace)
 TEST(FileRewrite, ReplacedByRename)
 {
     const FixtureDir dir;
-    const std::string path = dir.write(".pkginfo", contents_of(0, 300));
+    const std::string path = dir.write(".pkginfo", contents_of(0, 600));
     const std::string next = dir.path(".pkginfo.new");
     std::vector<std::string> versions;
     for (int n = 0; n < kVersions; ++n) {
-        versions.push_back(contents_of(n, 300));
+        versions.push_back(contents_of(n, 600));
     }
     ASSERT_GT(versions.back().size(), pkginfo::kReadBufferSize);
     EXPECT_EQ(wrong_results_while(path,

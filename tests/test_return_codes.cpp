@@ -3,7 +3,9 @@
 #include "reader_case.h"
 
 #include <cerrno>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 
@@ -89,15 +91,39 @@ TEST(ReturnCodesArguments, MissingArgumentsGiveEinvalAndLeaveBufferUntouched)
     }
 }
 
+// Run in a child that, started as root, drops to an unprivileged user
+// first, since permissions do not bind root.
 TEST(ReturnCodesArguments, UnreadableFileGivesEacces)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not bind root";
-    }
     const FixtureDir dir;
+    ASSERT_EQ(chmod(dir.path(".").c_str(), 0755), 0);
     const std::string path = dir.write("f", "Name: n\n");
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
-    const ReadResult got = read_entry(pkg_get_name, path);
-    EXPECT_EQ(got.code, EACCES);
-    EXPECT_EQ(got.value, "");
+    int result[2];
+    ASSERT_EQ(pipe(result), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t kNobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+            _exit(1);
+        }
+        char value[16] = "untouched";
+        const int code = pkg_get_name(path.c_str(), value, sizeof value);
+        const bool sent = write(result[1], &code, sizeof code) == sizeof code &&
+                          write(result[1], value, sizeof value) == sizeof value;
+        _exit(sent ? 0 : 1);
+    }
+    close(result[1]);
+    int code = 0;
+    char value[16] = {};
+    const bool received = read(result[0], &code, sizeof code) == sizeof code &&
+                          read(result[0], value, sizeof value) == sizeof value;
+    close(result[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child could not drop its privileges or report";
+    ASSERT_TRUE(received);
+    EXPECT_EQ(code, EACCES);
+    EXPECT_STREQ(value, "");
 }

@@ -1,49 +1,89 @@
-// Every operation works on a thread with the smallest stack the system allows.
+// Every operation works on the smallest thread stacks: the least the system
+// allows, and 16 KiB of which 8 KiB are already used.
 #include "fixture_dir.h"
 #include "reader_case.h"
 
 #include <climits>
+#include <cstring>
 #include <pthread.h>
 
 namespace {
 
 struct Work {
     std::string path;
-    ReadResult name, version, card_types;
+    std::size_t used_before; // stack the thread takes before the calls
+    const char *entry;       // the thread's first frame
+    int codes[3];
+    char values[3][300];
     char located[64];
 };
 
-void *read_all(void *arg)
+// Kept lean: the values live in `work`, not on the stack.
+void call_everything(Work &work)
+{
+    const Reader readers[] = {pkg_get_name, pkg_get_version, pkg_get_card_types};
+    for (int i = 0; i < 3; ++i) {
+        work.codes[i] = readers[i](work.path.c_str(), work.values[i], sizeof work.values[i]);
+    }
+    pkg_get_pkginfo_path(1, 0, -1, "core", work.located, sizeof work.located);
+}
+
+// Takes stack in small frames until `used_before` bytes lie above, then
+// makes the calls.
+__attribute__((noinline)) void call_below(Work &work)
+{
+    const auto *here = static_cast<const char *>(__builtin_frame_address(0));
+    if (static_cast<std::size_t>(work.entry - here) >= work.used_before) {
+        call_everything(work);
+        return;
+    }
+    char used[256];
+    std::memset(used, 0, sizeof used);
+    asm volatile("" : : "r"(used) : "memory");
+    call_below(work);
+    asm volatile("" : : "r"(used) : "memory"); // keeps the frame during the call
+}
+
+void *run(void *arg)
 {
     Work &work = *static_cast<Work *>(arg);
-    work.name = read_entry(pkg_get_name, work.path);
-    work.version = read_entry(pkg_get_version, work.path);
-    work.card_types = read_entry(pkg_get_card_types, work.path);
-    pkg_get_pkginfo_path(1, 0, -1, "core", work.located, sizeof work.located);
+    work.entry = static_cast<const char *>(__builtin_frame_address(0));
+    call_below(work);
     return nullptr;
+}
+
+void expect_everything_right_on(std::size_t stack_size, std::size_t used_before)
+{
+    const FixtureDir dir;
+    Work work{};
+    // Long lines and a long file make every path of the reader run.
+    work.path = dir.write(".pkginfo",
+                          "Info: " + std::string(200000, 'i') + "\nName: " + std::string(300, 'n') + "\n.Version: 1\n");
+    work.used_before = used_before;
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, stack_size), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(&thread, &attr, run, &work), 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+    pthread_attr_destroy(&attr);
+
+    EXPECT_EQ(work.codes[0], 0);
+    EXPECT_EQ(std::string(work.values[0]), std::string(249, 'n'));
+    EXPECT_EQ(work.codes[1], 0);
+    EXPECT_STREQ(work.values[1], "1");
+    EXPECT_EQ(work.codes[2], ENOENT);
+    EXPECT_STREQ(work.located, "/tmp/sw/fp/0/0/core/mount/.pkginfo");
 }
 
 } // namespace
 
 TEST(SmallStack, EveryOperationRunsOnAMinimalThreadStack)
 {
-    const FixtureDir dir;
-    Work work;
-    // Long lines and a long file make every path of the reader run.
-    work.path = dir.write(".pkginfo",
-                          "Info: " + std::string(200000, 'i') + "\nName: " + std::string(300, 'n') + "\n.Version: 1\n");
-    pthread_attr_t attr;
-    ASSERT_EQ(pthread_attr_init(&attr), 0);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, PTHREAD_STACK_MIN), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, read_all, &work), 0);
-    ASSERT_EQ(pthread_join(thread, nullptr), 0);
-    pthread_attr_destroy(&attr);
+    expect_everything_right_on(PTHREAD_STACK_MIN, 0);
+}
 
-    EXPECT_EQ(work.name.code, 0);
-    EXPECT_EQ(work.name.value, std::string(249, 'n'));
-    EXPECT_EQ(work.version.code, 0);
-    EXPECT_EQ(work.version.value, "1");
-    EXPECT_EQ(work.card_types.code, ENOENT);
-    EXPECT_STREQ(work.located, "/tmp/sw/fp/0/0/core/mount/.pkginfo");
+TEST(SmallStack, EveryOperationRunsWith8KiBOf16KiBUsed)
+{
+    expect_everything_right_on(16 * 1024, 8 * 1024);
 }

@@ -1,0 +1,80 @@
+#include "read_faults.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+bool armed = false;
+ReadFault fault = ReadFault::none;
+std::size_t eio_after = 0;
+std::size_t delivered = 0;
+std::size_t calls = 0;
+
+ssize_t real_read(int fd, void *buf, std::size_t count)
+{
+    return static_cast<ssize_t>(syscall(SYS_read, fd, buf, count));
+}
+
+} // namespace
+
+void read_faults_arm(ReadFault new_fault, std::size_t new_eio_after)
+{
+    fault = new_fault;
+    eio_after = new_eio_after;
+    delivered = 0;
+    calls = 0;
+    armed = true;
+}
+
+std::size_t read_faults_disarm()
+{
+    armed = false;
+    return calls;
+}
+
+extern "C" ssize_t read(int fd, void *buf, size_t count)
+{
+    if (!armed) {
+        return real_read(fd, buf, count);
+    }
+    ++calls;
+    switch (fault) {
+    case ReadFault::none:
+        break;
+    case ReadFault::one_byte:
+        count = std::min<std::size_t>(count, 1);
+        break;
+    case ReadFault::eintr_every_other:
+        if (calls % 2 == 1) {
+            errno = EINTR;
+            return -1;
+        }
+        break;
+    case ReadFault::eio_after:
+        if (delivered >= eio_after) {
+            errno = EIO;
+            return -1;
+        }
+        count = std::min(count, eio_after - delivered);
+        break;
+    }
+    const ssize_t got = real_read(fd, buf, count);
+    if (got > 0) {
+        delivered += static_cast<std::size_t>(got);
+    }
+    return got;
+}
+
+// Fortified callers reach read() through this.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+extern "C" ssize_t __read_chk(int fd, void *buf, size_t count, size_t buflen)
+{
+    if (count > buflen) {
+        std::abort();
+    }
+    return read(fd, buf, count);
+}

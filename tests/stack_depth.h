@@ -1,0 +1,15 @@
+// Measures how deep into its stack a call reaches: the call runs on a
+// thread of its own whose stack is painted beforehand, and the deepest
+// byte it changed is looked for afterwards.
+#ifndef PKG_UTILS_TESTS_STACK_DEPTH_H
+#define PKG_UTILS_TESTS_STACK_DEPTH_H
+
+#include <cstddef>
+
+using StackJob = void (*)(void *arg);
+
+// Bytes of stack that job(arg) used below the frame that called it,
+// whatever it called included.
+std::size_t peak_stack_of(StackJob job, void *arg);
+
+#endif
