@@ -35,15 +35,11 @@ void with_snprintf(benchmark::State &state)
 
 } // namespace
 
-void register_locator_benchmarks()
+Report register_locator_benchmarks()
 {
     benchmark::RegisterBenchmark("path/pkg_get_pkginfo_path", library)
         ->Repetitions(kRepetitions)
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("path/snprintf", with_snprintf)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
-}
-
-std::vector<Ratio> locator_ratios()
-{
-    return {{"path/pkg_get_pkginfo_path", "path/snprintf", 0.25, ""}};
+    return {{{"path/pkg_get_pkginfo_path", "path/snprintf", 0.25, ""}}, {}};
 }

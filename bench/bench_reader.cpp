@@ -1,47 +1,56 @@
-// The readers against the cheapest way to look at the same file and against
-// plain stdio and iostream lookups, on a small and on a 32 MiB file.
+// The readers against the least any lookup must do and against the lookups
+// a caller might write instead, over files from 100 bytes to 32 MiB.
 #include "alloc_tally.h"
 #include "benchmarks.h"
 #include "pkg_utils.h"
+#include "stack_depth.h"
 
 #include <benchmark/benchmark.h>
 #include <bsd/string.h>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <ini.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-// The floor: the least any lookup of a small file must do.
-void floor_open_read_close(benchmark::State &state, const std::string &path)
+using Lookup = int (*)(const char *path, char *value, std::size_t size);
+
+constexpr char kKey[] = ".Version";
+
+// The floor: open, plain reads in 64 KiB blocks, close.  A lookup that
+// finds its entry in the first block reads only that one.
+int read_blocks(const char *path, bool to_the_end)
 {
-    char buffer[4096];
-    for (auto _ : state) {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        benchmark::DoNotOptimize(read(fd, buffer, sizeof buffer));
-        close(fd);
+    static char block[64 * 1024];
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
     }
+    ssize_t got = 0;
+    do {
+        got = read(fd, block, sizeof block);
+    } while (to_the_end && got > 0);
+    close(fd);
+    return to_the_end ? ENOENT : 0;
 }
 
-// The floor for a long file: plain reads of it in 64 KiB blocks.
-void floor_read_blocks(benchmark::State &state, const std::string &path)
+int floor_to_the_end(const char *path, char *, std::size_t)
 {
-    std::string block(std::size_t{64} * 1024, '\0');
-    for (auto _ : state) {
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        while (read(fd, block.data(), block.size()) > 0) {
-        }
-        close(fd);
-    }
+    return read_blocks(path, true);
 }
 
-// Trims value in place the way the readers do and copies it out.
+int floor_first_block(const char *path, char *, std::size_t)
+{
+    return read_blocks(path, false);
+}
+
+// Trims text in place the way the readers do and copies it out.
 void copy_trimmed(char *text, char *value, std::size_t size)
 {
     while (std::isspace(static_cast<unsigned char>(*text))) {
@@ -54,18 +63,17 @@ void copy_trimmed(char *text, char *value, std::size_t size)
     strlcpy(value, text, size);
 }
 
-int fgets_lookup(const char *path, const char *key, char *value, std::size_t size)
+int fgets_loop(const char *path, char *value, std::size_t size)
 {
     value[0] = '\0';
     std::FILE *file = std::fopen(path, "re");
     if (file == nullptr) {
         return errno;
     }
-    const std::size_t key_length = std::strlen(key);
     char line[256];
     while (std::fgets(line, sizeof line, file) != nullptr) {
-        if (std::strncmp(line, key, key_length) == 0 && line[key_length] == ':') {
-            copy_trimmed(line + key_length + 1, value, size);
+        if (std::strncmp(line, kKey, sizeof kKey - 1) == 0 && line[sizeof kKey - 1] == ':') {
+            copy_trimmed(line + sizeof kKey, value, size);
             std::fclose(file);
             return 0;
         }
@@ -74,13 +82,14 @@ int fgets_lookup(const char *path, const char *key, char *value, std::size_t siz
     return ENOENT;
 }
 
-int getline_lookup(const char *path, const std::string &key, char *value, std::size_t size)
+int ifstream_getline(const char *path, char *value, std::size_t size)
 {
     value[0] = '\0';
     std::ifstream in(path);
     if (!in) {
         return ENOENT;
     }
+    const std::string key = kKey;
     std::string line;
     while (std::getline(in, line)) {
         if (line.compare(0, key.size(), key) == 0 && line.size() > key.size() && line[key.size()] == ':') {
@@ -91,20 +100,44 @@ int getline_lookup(const char *path, const std::string &key, char *value, std::s
     return ENOENT;
 }
 
-int fgets_version(const char *path, char *value, std::size_t size)
+struct IniTarget {
+    char *value;
+    std::size_t size;
+    bool found;
+};
+
+int ini_take_key(void *user, const char *, const char *name, const char *value)
 {
-    return fgets_lookup(path, ".Version", value, size);
+    auto &target = *static_cast<IniTarget *>(user);
+    if (std::strcmp(name, kKey) != 0) {
+        return 1;
+    }
+    strlcpy(target.value, value, target.size);
+    target.found = true;
+    return 0; // stops the parse
 }
 
-int getline_version(const char *path, char *value, std::size_t size)
+int inih_ini_parse(const char *path, char *value, std::size_t size)
 {
-    return getline_lookup(path, ".Version", value, size);
+    value[0] = '\0';
+    IniTarget target{value, size, false};
+    return ini_parse(path, ini_take_key, &target) < 0 ? ENOENT : target.found ? 0 : ENOENT;
 }
 
-using Lookup = int (*)(const char *path, char *value, std::size_t size);
+struct StackedLookup {
+    Lookup lookup;
+    const char *path;
+    char value[256];
+};
 
-// Times `lookup` of the version in `path`, then counts what one lookup
-// allocates.
+void run_stacked(void *arg)
+{
+    auto &call = *static_cast<StackedLookup *>(arg);
+    call.lookup(call.path, call.value, sizeof call.value);
+}
+
+// Times `lookup` on `path`, then reports what one call allocates and how
+// deep into the stack it reaches.
 void time_lookup(benchmark::State &state, Lookup lookup, const std::string &path, int expected)
 {
     char value[256];
@@ -118,48 +151,80 @@ void time_lookup(benchmark::State &state, Lookup lookup, const std::string &path
     alloc_tally_start();
     lookup(path.c_str(), value, sizeof value);
     const AllocTally tally = alloc_tally_stop();
+    StackedLookup stacked{lookup, path.c_str(), {}};
     state.counters["allocations"] = tally.allocations;
-    state.counters["largest_allocation_B"] = static_cast<double>(tally.largest);
+    state.counters["allocated_B"] = static_cast<double>(tally.bytes);
+    state.counters["peak_stack_B"] = static_cast<double>(peak_stack_of(run_stacked, &stacked));
+}
+
+std::string description_lines(std::size_t bytes)
+{
+    const std::string line = "Description: a line of the kind package files carry, 64 bytes.\n";
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() < bytes) {
+        text += line;
+    }
+    text.resize(bytes);
+    return text;
 }
 
 } // namespace
 
-void register_reader_benchmarks(const BenchFiles &files)
+Report register_reader_benchmarks(const FixtureDir &dir)
 {
-    const auto add = [](const char *name, Lookup lookup, const std::string &path, int expected) {
-        benchmark::RegisterBenchmark(
-            name, [lookup, path, expected](benchmark::State &s) { time_lookup(s, lookup, path, expected); })
-            ->Repetitions(kRepetitions)
-            ->ReportAggregatesOnly(true);
+    const struct {
+        const char *name;
+        Lookup lookup;
+    } contenders[] = {
+        {"floor", nullptr},
+        {"pkg_get_version", pkg_get_version},
+        {"fgets_loop", fgets_loop},
+        {"ifstream_getline", ifstream_getline},
+        {"inih_ini_parse", inih_ini_parse},
     };
-    const auto add_floor = [](const char *name, void (*fn)(benchmark::State &, const std::string &),
-                              const std::string &path) {
-        benchmark::RegisterBenchmark(name, [fn, path](benchmark::State &s) { fn(s, path); })
-            ->Repetitions(kRepetitions)
-            ->ReportAggregatesOnly(true);
+    // The bounds the library keeps against the floor and the fgets loop.
+    const struct {
+        const char *name;
+        std::string contents;
+        int code;
+        double floor_bound;
+        double fgets_bound;
+    } files[] = {
+        {"line_two_100B",
+         "Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp cc rp\nDescription: core services\nMaintainer: platform\n", 0,
+         1.10, 0},
+        {"absent_100B", description_lines(100), ENOENT, 0, 0},
+        {"absent_1KiB", description_lines(1024), ENOENT, 0, 0},
+        {"absent_4KiB", description_lines(4096), ENOENT, 0, 0},
+        {"absent_64KiB", description_lines(std::size_t{64} << 10), ENOENT, 0, 0},
+        {"absent_1MiB", description_lines(std::size_t{1} << 20), ENOENT, 0, 0},
+        {"absent_32MiB", description_lines(std::size_t{32} << 20), ENOENT, 0, 1.25},
     };
-    add_floor("small/floor_open_read_close", floor_open_read_close, files.small);
-    add("small/pkg_get_version", pkg_get_version, files.small, 0);
-    add("small/fgets_loop", fgets_version, files.small, 0);
-    add("small/ifstream_getline", getline_version, files.small, 0);
-
-    add_floor("large_32MiB/floor_read_64KiB_blocks", floor_read_blocks, files.large);
-    add("large_32MiB/pkg_get_version", pkg_get_version, files.large, ENOENT);
-    add("large_32MiB/fgets_loop", fgets_version, files.large, ENOENT);
-    add_floor("large_8MiB/floor_read_64KiB_blocks", floor_read_blocks, files.quarter);
-    add("large_8MiB/pkg_get_version", pkg_get_version, files.quarter, ENOENT);
-}
-
-std::vector<Ratio> reader_ratios()
-{
-    return {
-        {"small/pkg_get_version", "small/floor_open_read_close", 1.15, ""},
-        {"small/fgets_loop", "small/floor_open_read_close", 0, ""},
-        {"small/ifstream_getline", "small/floor_open_read_close", 0, ""},
-        {"large_32MiB/pkg_get_version", "large_32MiB/floor_read_64KiB_blocks", 4.0, ""},
-        {"large_32MiB/fgets_loop", "large_32MiB/floor_read_64KiB_blocks", 0, ""},
-        {"large_8MiB/pkg_get_version", "large_8MiB/floor_read_64KiB_blocks", 0, ""},
-        {"large_32MiB/pkg_get_version", "large_8MiB/pkg_get_version", 0, "4x is linear"},
-        {"large_32MiB/floor_read_64KiB_blocks", "large_8MiB/floor_read_64KiB_blocks", 0, "the floor's own growth"},
-    };
+    ini_stop_on_first_error = true; // so that the handler can end the parse at the key
+    Report report;
+    for (const auto &file : files) {
+        const std::string path = dir.write(file.name, file.contents);
+        for (const auto &contender : contenders) {
+            Lookup lookup = contender.lookup;
+            if (lookup == nullptr) {
+                lookup = file.code == 0 ? floor_first_block : floor_to_the_end;
+            }
+            const int code = file.code;
+            const std::string name = std::string(file.name) + "/" + contender.name;
+            benchmark::RegisterBenchmark(name.c_str(),
+                                         [lookup, path, code](benchmark::State &s) { time_lookup(s, lookup, path, code); })
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
+            if (contender.lookup != nullptr) {
+                const bool library = contender.lookup == pkg_get_version;
+                report.ratios.push_back(
+                    {name, std::string(file.name) + "/floor", library ? file.floor_bound : 0, ""});
+            }
+        }
+        report.ratios.push_back(
+            {std::string(file.name) + "/pkg_get_version", std::string(file.name) + "/fgets_loop", file.fgets_bound, ""});
+    }
+    report.counter_bounds.push_back({"/pkg_get_version", "allocations", 0});
+    return report;
 }

@@ -18,19 +18,31 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
     }
 }
 
+const CounterBound *RatioReporter::bound_for(const std::string &name, const std::string &counter) const
+{
+    for (const CounterBound &bound : report_.counter_bounds) {
+        const std::string &suffix = bound.suffix;
+        if (bound.counter == counter && name.size() >= suffix.size() &&
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
+            return &bound;
+        }
+    }
+    return nullptr;
+}
+
 void RatioReporter::Finalize()
 {
     ConsoleReporter::Finalize();
     std::FILE *out = stdout;
     std::fprintf(out, "\nRatios of median real times, measured side by side in this run:\n");
-    for (const Ratio &ratio : ratios_) {
+    for (const Ratio &ratio : report_.ratios) {
         const auto measured = medians_.find(ratio.measured);
         const auto baseline = medians_.find(ratio.baseline);
         if (measured == medians_.end() || baseline == medians_.end() || baseline->second <= 0) {
             continue; // filtered out of this run
         }
         const double value = measured->second / baseline->second;
-        std::fprintf(out, "  %-36s / %-36s %6.3fx  (%.0f / %.0f ns)", ratio.measured.c_str(), ratio.baseline.c_str(),
+        std::fprintf(out, "  %-36s / %-36s %7.3fx  (%.0f / %.0f ns)", ratio.measured.c_str(), ratio.baseline.c_str(),
                      value, measured->second, baseline->second);
         if (ratio.bound > 0) {
             std::fprintf(out, "  (bound %.2fx: %s)", ratio.bound, value <= ratio.bound ? "within" : "OVER");
@@ -42,12 +54,17 @@ void RatioReporter::Finalize()
     }
     bool heading = false;
     for (const auto &[name, counters] : counters_) {
-        for (const auto &[counter, value] : counters) {
-            if (!heading) {
-                std::fprintf(out, "\nCounters per call:\n");
-                heading = true;
-            }
-            std::fprintf(out, "  %-36s %-22s %12.0f\n", name.c_str(), counter.c_str(), value);
+        if (!heading) {
+            std::fprintf(out, "\nPer call:\n");
+            heading = true;
         }
+        std::fprintf(out, "  %-36s", name.c_str());
+        for (const auto &[counter, value] : counters) {
+            std::fprintf(out, "  %s %.0f", counter.c_str(), value);
+            if (const CounterBound *bound = bound_for(name, counter)) {
+                std::fprintf(out, " (bound %.0f: %s)", bound->bound, value <= bound->bound ? "within" : "OVER");
+            }
+        }
+        std::fprintf(out, "\n");
     }
 }

@@ -1,5 +1,6 @@
 // Console output of Google Benchmark, followed by a table of ratios between
-// benchmarks of the same run (median real time of their repetitions).
+// benchmarks of the same run (median real time of their repetitions) and
+// the counters each benchmark reported.
 #ifndef PKG_UTILS_BENCH_RATIO_REPORTER_H
 #define PKG_UTILS_BENCH_RATIO_REPORTER_H
 
@@ -16,14 +17,29 @@ struct Ratio {
     std::string note;
 };
 
+// A counter that every benchmark whose name ends in `suffix` must keep at
+// or below `bound`.
+struct CounterBound {
+    std::string suffix;
+    std::string counter;
+    double bound;
+};
+
+struct Report {
+    std::vector<Ratio> ratios;
+    std::vector<CounterBound> counter_bounds;
+};
+
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
-    explicit RatioReporter(std::vector<Ratio> ratios) : ratios_(std::move(ratios)) {}
+    explicit RatioReporter(Report report) : report_(std::move(report)) {}
     void ReportRuns(const std::vector<Run> &runs) override;
     void Finalize() override;
 
   private:
-    std::vector<Ratio> ratios_;
+    const CounterBound *bound_for(const std::string &name, const std::string &counter) const;
+
+    Report report_;
     std::map<std::string, double> medians_;
     std::map<std::string, std::map<std::string, double>> counters_;
 };

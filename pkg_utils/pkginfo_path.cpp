@@ -2,12 +2,30 @@
 #include "pkg_utils.h"
 
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace {
 
 // Directory names of the software tree, indexed by card-type code.
 constexpr const char *pkg_card_type_names[] = {"rp", "fp", "cc", ""};
 constexpr int kCardTypes = sizeof pkg_card_type_names / sizeof pkg_card_type_names[0];
+
+// Every directory name but the empty one has this length, so that the
+// copy of the name has a length known at compile time.
+constexpr std::size_t kCardDirLength = 2;
+
+constexpr bool card_dir_lengths_hold()
+{
+    for (const char *name : pkg_card_type_names) {
+        const std::size_t length = std::char_traits<char>::length(name);
+        if (length != 0 && length != kCardDirLength) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(card_dir_lengths_hold(), "card-type directory names are empty or kCardDirLength long");
 
 constexpr char kRoot[] = "/tmp/sw/";
 constexpr char kTail[] = "/mount/.pkginfo";
@@ -38,7 +56,8 @@ class BoundedText {
 
     void append_decimal(int number)
     {
-        char digits[11]; // the ten digits of a 32-bit int
+        // Enough for every digit of an unsigned int; the sign goes apart.
+        char digits[std::numeric_limits<unsigned>::digits10 + 1];
         char *start = digits + sizeof digits;
         // Unsigned, so that INT_MIN negates without overflow.
         unsigned magnitude = number < 0 ? 0U - static_cast<unsigned>(number) : static_cast<unsigned>(number);
@@ -58,8 +77,6 @@ class BoundedText {
     char *next_;
     std::size_t room_;
 };
-
-static_assert(sizeof(int) <= 4, "append_decimal holds the digits of a 32-bit int");
 
 // Whether `name` begins with the boot prefix; a loop the compiler inlines,
 // where strncmp would be a call on every path.
@@ -108,7 +125,7 @@ PKG_UTILS_API void pkg_get_pkginfo_path(int card_type, int slot, int subslot, co
     const char *card_dir = pkg_card_type_names[card_type];
     BoundedText path(buf, size);
     path.append(kRoot);
-    path.append(card_dir, card_dir[0] == '\0' ? 0 : 2);
+    path.append(card_dir, card_dir[0] == '\0' ? 0 : kCardDirLength);
     path.append("/");
     path.append_decimal(slot);
     path.append("/");

@@ -127,3 +127,25 @@ TEST(ReturnCodesArguments, UnreadableFileGivesEacces)
     EXPECT_EQ(code, EACCES);
     EXPECT_STREQ(value, "");
 }
+
+// The path may lie in the buffer that receives the value: it is opened
+// before the buffer is written.
+TEST(ReturnCodesArguments, PathInTheValueBuffer)
+{
+    const FixtureDir dir;
+    const std::string found = dir.write("f", "Name: n\n.Version: v\n.CardTypes: c\n");
+    for (const ReaderInfo &info : kReaders) {
+        const struct {
+            std::string path;
+            int code;
+            const char *value;
+        } cases[] = {{found, 0, info.found_value}, {dir.path("missing"), ENOENT, ""}, {found + "/x", ENOTDIR, ""}};
+        for (const auto &c : cases) {
+            char buffer[1024];
+            c.path.copy(buffer, c.path.size());
+            buffer[c.path.size()] = '\0';
+            EXPECT_EQ(info.reader(buffer, buffer, sizeof buffer), c.code) << info.name << " " << c.path;
+            EXPECT_STREQ(buffer, c.value) << info.name << " " << c.path;
+        }
+    }
+}

@@ -85,5 +85,8 @@ TEST(SmallStack, EveryOperationRunsOnAMinimalThreadStack)
 
 TEST(SmallStack, EveryOperationRunsWith8KiBOf16KiBUsed)
 {
+#ifdef PKG_UTILS_TESTS_SANITIZED
+    GTEST_SKIP() << "sanitizers enlarge every frame";
+#endif
     expect_everything_right_on(16 * 1024, 8 * 1024);
 }
