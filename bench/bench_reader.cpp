@@ -40,12 +40,12 @@ int read_blocks(const char *path, bool to_the_end)
     return to_the_end ? ENOENT : 0;
 }
 
-int floor_to_the_end(const char *path, char *, std::size_t)
+int floor_to_the_end(const char *path, char * /*value*/, std::size_t /*size*/)
 {
     return read_blocks(path, true);
 }
 
-int floor_first_block(const char *path, char *, std::size_t)
+int floor_first_block(const char *path, char * /*value*/, std::size_t /*size*/)
 {
     return read_blocks(path, false);
 }
@@ -106,7 +106,7 @@ struct IniTarget {
     bool found;
 };
 
-int ini_take_key(void *user, const char *, const char *name, const char *value)
+int ini_take_key(void *user, const char * /*section*/, const char *name, const char *value)
 {
     auto &target = *static_cast<IniTarget *>(user);
     if (std::strcmp(name, kKey) != 0) {
@@ -212,18 +212,17 @@ Report register_reader_benchmarks(const FixtureDir &dir)
             }
             const int code = file.code;
             const std::string name = std::string(file.name) + "/" + contender.name;
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [lookup, path, code](benchmark::State &s) { time_lookup(s, lookup, path, code); })
+            benchmark::RegisterBenchmark(
+                name.c_str(), [lookup, path, code](benchmark::State &s) { time_lookup(s, lookup, path, code); })
                 ->Repetitions(kRepetitions)
                 ->ReportAggregatesOnly(true);
             if (contender.lookup != nullptr) {
                 const bool library = contender.lookup == pkg_get_version;
-                report.ratios.push_back(
-                    {name, std::string(file.name) + "/floor", library ? file.floor_bound : 0, ""});
+                report.ratios.push_back({name, std::string(file.name) + "/floor", library ? file.floor_bound : 0, ""});
             }
         }
-        report.ratios.push_back(
-            {std::string(file.name) + "/pkg_get_version", std::string(file.name) + "/fgets_loop", file.fgets_bound, ""});
+        report.ratios.push_back({std::string(file.name) + "/pkg_get_version", std::string(file.name) + "/fgets_loop",
+                                 file.fgets_bound, ""});
     }
     report.counter_bounds.push_back({"/pkg_get_version", "allocations", 0});
     return report;

@@ -63,9 +63,11 @@ extern "C" {
  * entry "Name", ".Version" or ".CardTypes" of the package information file
  * at path into value.
  *
- *   path   NUL-terminated path of the file.  It is opened read-only and
- *          close-on-exec, read once from the start up to the first matching
- *          line, and closed before the call returns.
+ *   path   NUL-terminated path of the file.  It is opened read-only,
+ *          close-on-exec and without becoming a controlling terminal, read
+ *          once from the start up to the first matching line, and closed
+ *          before the call returns.  It may lie in value: the file is
+ *          opened before value is written.
  *   value  the caller's buffer; receives the value as NUL-terminated text.
  *   size   capacity of value in bytes, terminating NUL included.
  *
@@ -75,17 +77,21 @@ extern "C" {
  *           whitespace gives the empty string.  No byte at or past
  *           value[size] is ever written.
  *   EINVAL  path or value is NULL, or size is 0: value is left untouched.
- *   ENOENT  the file was read to its end, or reading it failed (path names
- *           a directory, say), without an entry line for the key: the empty
- *           string.
+ *   ENOENT  the file was read to its end without an entry line for the key,
+ *           or a read failed before the entry line was read (path names a
+ *           directory, say): the empty string.
  *   other   the file could not be opened; the code is the errno of the
  *           failed open (ENOENT for a missing file, ENOTDIR, EACCES,
- *           EMFILE, ...): the empty string.  ENOMEM, with the empty string,
- *           if the read buffer could not be allocated.
+ *           EMFILE, ...): the empty string.
  *
  * The value of ".CardTypes" is returned as one string, neither split nor
- * checked.  Each call allocates one bounded read buffer and frees it before
- * returning; little stack is used, so a 16 KiB thread stack is enough.
+ * checked.  No call allocates memory.  A call uses at most 3 KiB of stack,
+ * the C library's part included, so a 16 KiB thread stack of which 8 KiB
+ * are already used is enough.
+ *
+ * The path is opened as given, as open(2) would: a FIFO makes the call
+ * wait for a writer, and a device is read until it ends (see CAVEATS in
+ * pkg_get_name(3)).
  */
 int pkg_get_name(const char *path, char *value, size_t size);
 int pkg_get_version(const char *path, char *value, size_t size);

@@ -17,6 +17,7 @@ constexpr std::size_t kCardDirLength = 2;
 
 constexpr bool card_dir_lengths_hold()
 {
+    // NOLINTNEXTLINE(readability-use-anyofallof): std::all_of is not constexpr before C++20
     for (const char *name : pkg_card_type_names) {
         const std::size_t length = std::char_traits<char>::length(name);
         if (length != 0 && length != kCardDirLength) {

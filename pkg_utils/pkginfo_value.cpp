@@ -22,6 +22,8 @@ class ReadBuffer {
   public:
     enum class Fill { more, end, error };
 
+    // The buffer holds nothing until a read fills it.
+    // cppcheck-suppress uninitMemberVar
     explicit ReadBuffer(int fd) : fd_(fd) {}
     ReadBuffer(const ReadBuffer &) = delete;
     ReadBuffer &operator=(const ReadBuffer &) = delete;

@@ -36,6 +36,7 @@ std::size_t read_faults_disarm()
     return calls;
 }
 
+// NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library names them reserved-style
 extern "C" ssize_t read(int fd, void *buf, size_t count)
 {
     if (!armed) {

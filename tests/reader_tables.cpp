@@ -149,7 +149,8 @@ std::vector<ReaderCase> boundary_cases(const BoundaryGroup &group)
     const std::string value = group.long_entry ? std::string(kLimit - 10, 'v') : "core";
     std::vector<ReaderCase> cases;
     for (std::size_t start = group.edge - 40; start <= group.edge + 40; ++start) {
-        cases.push_back({"entry_at_" + std::to_string(start), filler(start, group.long_filler) + entry, reader, 0, value});
+        cases.push_back(
+            {"entry_at_" + std::to_string(start), filler(start, group.long_filler) + entry, reader, 0, value});
     }
     return cases;
 }

@@ -53,7 +53,8 @@ TEST_P(Pipes, SameResultsAsTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, Pipes,
-                         testing::Combine(testing::Values(std::size_t{1}, std::size_t{3}, std::size_t{7}), testing::ValuesIn(all_reader_tables())),
+                         testing::Combine(testing::Values(std::size_t{1}, std::size_t{3}, std::size_t{7}),
+                                          testing::ValuesIn(all_reader_tables())),
                          [](const testing::TestParamInfo<Pipes::ParamType> &param) {
                              return "writes_of_" + std::to_string(std::get<0>(param.param)) + "_" +
                                     std::get<1>(param.param).label;

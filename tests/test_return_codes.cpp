@@ -117,8 +117,8 @@ TEST(ReturnCodesArguments, UnreadableFileGivesEacces)
     close(result[1]);
     int code = 0;
     char value[16] = {};
-    const bool received = read(result[0], &code, sizeof code) == sizeof code &&
-                          read(result[0], value, sizeof value) == sizeof value;
+    const bool received =
+        read(result[0], &code, sizeof code) == sizeof code && read(result[0], value, sizeof value) == sizeof value;
     close(result[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

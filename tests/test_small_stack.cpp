@@ -88,5 +88,5 @@ TEST(SmallStack, EveryOperationRunsWith8KiBOf16KiBUsed)
 #ifdef PKG_UTILS_TESTS_SANITIZED
     GTEST_SKIP() << "sanitizers enlarge every frame";
 #endif
-    expect_everything_right_on(16 * 1024, 8 * 1024);
+    expect_everything_right_on(std::size_t{16} * 1024, std::size_t{8} * 1024);
 }

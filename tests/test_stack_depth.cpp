@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr std::size_t kBound = 3 * 1024;
+constexpr std::size_t kBound = std::size_t{3} * 1024;
 
 struct ReadCall {
     Reader reader;
