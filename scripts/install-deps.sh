@@ -6,7 +6,7 @@ set -eu
 
 packages="cmake make g++ gcc clang libclang-rt-14-dev binutils git libbsd-dev libgtest-dev libbenchmark-dev libinih-dev
     clang-format clang-tidy cppcheck valgrind abigail-tools mandoc pkg-config
-    g++-arm-linux-gnueabihf qemu-user
+    g++-arm-linux-gnueabihf qemu-user qemu-system-arm cpio
     libc6:armhf libstdc++6:armhf libbsd-dev:armhf libgtest-dev:armhf libbenchmark-dev:armhf libinih-dev:armhf"
 
 as_root=""

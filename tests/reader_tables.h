@@ -5,6 +5,7 @@
 
 #include "reader_case.h"
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct BoundaryGroup {
 };
 std::vector<BoundaryGroup> boundary_groups();
 std::string boundary_group_name(const BoundaryGroup &group);
+inline std::ostream &operator<<(std::ostream &out, const BoundaryGroup &group)
+{
+    return out << boundary_group_name(group);
+}
 std::vector<ReaderCase> boundary_cases(const BoundaryGroup &group);
 
 // Every table above, the boundary groups included.

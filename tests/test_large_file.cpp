@@ -3,6 +3,7 @@
 #include "reader_case.h"
 
 #include <cerrno>
+#include <unistd.h>
 
 namespace {
 
@@ -67,4 +68,16 @@ TEST(LargeFile, OverlongLinesAcrossReadBoundaries)
     const ReadResult got = read_entry(pkg_get_name, path);
     EXPECT_EQ(got.code, 0);
     EXPECT_EQ(got.value, "real");
+}
+
+// Past 2 GiB, as a 32-bit system opens only with large-file support; the
+// holes take no room.
+TEST(LargeFile, SparseFileOf3GiBWithTheEntryFirst)
+{
+    const FixtureDir dir;
+    const std::string path = dir.write(".pkginfo", "Name: core\n");
+    ASSERT_EQ(truncate(path.c_str(), off_t{3} << 30), 0);
+    const ReadResult got = read_entry(pkg_get_name, path);
+    EXPECT_EQ(got.code, 0);
+    EXPECT_EQ(got.value, "core");
 }

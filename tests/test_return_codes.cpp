@@ -104,6 +104,7 @@ TEST(ReturnCodesArguments, UnreadableFileGivesEacces)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        close(result[0]);
         constexpr uid_t kNobody = 65534;
         if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
             _exit(1);
@@ -112,6 +113,7 @@ TEST(ReturnCodesArguments, UnreadableFileGivesEacces)
         const int code = pkg_get_name(path.c_str(), value, sizeof value);
         const bool sent = write(result[1], &code, sizeof code) == sizeof code &&
                           write(result[1], value, sizeof value) == sizeof value;
+        close(result[1]);
         _exit(sent ? 0 : 1);
     }
     close(result[1]);

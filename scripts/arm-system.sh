@@ -1,0 +1,139 @@
+#!/bin/sh
+# Runs the armhf test programs on a real 32-bit ARM kernel: Debian's own
+# linux-image-armmp:armhf booted under qemu-system-arm, from an initramfs
+# that holds a static busybox, the test programs, the library and exactly
+# the runtime libraries they need.  Its /init runs each program, prints a
+# result line for each and a summary line, and powers off.  Fails if any
+# program fails, if the summary line is missing, or after a time limit.
+# Expects build/armhf (scripts/test.sh builds it; so does this script if it
+# is missing).
+# usage: scripts/arm-system.sh [SECONDS]   (the time limit, default 1800)
+set -eu
+cd "$(dirname "$0")/.."
+limit=${1:-1800}
+scripts/install-deps.sh
+top=$PWD
+build=$top/build/armhf
+work=$top/build/arm-system
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$top/cmake/arm-linux-gnueabihf.cmake" \
+        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+fi
+cmake --build "$build" -j "$(nproc)"
+
+# Debian's packages, downloaded once and unpacked, never installed: the
+# static busybox would otherwise take the host's /bin/busybox.
+debs=$work/debs
+mkdir -p "$debs"
+kernel_package=$(apt-cache depends linux-image-armmp:armhf | sed -n 's/^ *Depends: \(linux-image-[^ ]*\)$/\1/p' | head -n 1)
+[ -n "$kernel_package" ] || { echo "arm-system: no kernel package behind linux-image-armmp:armhf" >&2; exit 1; }
+for package in "$kernel_package" busybox-static:armhf; do
+    name=${package%%:*}
+    if ! ls "$debs/${name}_"*.deb >/dev/null 2>&1; then
+        (cd "$debs" && apt-get download "$package" 2>/dev/null) ||
+            (apt-get update -q && cd "$debs" && apt-get download "$package")
+    fi
+done
+rm -rf "$work/kernel" "$work/busybox"
+dpkg-deb -x "$(ls "$debs"/linux-image-*.deb | head -n 1)" "$work/kernel"
+dpkg-deb -x "$(ls "$debs"/busybox-static_*.deb | head -n 1)" "$work/busybox"
+vmlinuz=$(ls "$work"/kernel/boot/vmlinuz-* | head -n 1)
+
+# The initramfs.
+root=$work/root
+rm -rf "$root"
+mkdir -p "$root/bin" "$root/lib" "$root/tests" "$root/fuzz" "$root/proc" "$root/sys" "$root/dev" "$root/tmp"
+cp "$work/busybox/bin/busybox" "$root/bin/busybox"
+cp -r fuzz/corpus fuzz/regressions "$root/fuzz/"
+programs=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x \( -name 'test_*' -o -name c_consumer \) | sort)
+for program in $programs "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator"; do
+    cp "$program" "$root/tests/"
+done
+cp "$build/pkg_utils/libpkg_utils.so" "$root/lib/"
+
+# Exactly the shared libraries the programs need, from the multiarch
+# directories, found by following NEEDED entries.
+multiarch="/lib/arm-linux-gnueabihf /usr/lib/arm-linux-gnueabihf"
+pending=$(for file in "$root"/tests/* "$root/lib/libpkg_utils.so"; do
+    readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
+done | sort -u)
+while [ -n "$pending" ]; do
+    next=""
+    for soname in $pending; do
+        [ -e "$root/lib/$soname" ] && continue
+        found=""
+        for dir in $multiarch; do
+            [ -e "$dir/$soname" ] && { found=$dir/$soname; break; }
+        done
+        [ -n "$found" ] || { echo "arm-system: $soname not found in $multiarch" >&2; exit 1; }
+        cp -L "$found" "$root/lib/$soname"
+        next="$next $(readelf -d "$found" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+    done
+    pending=$(echo "$next" | tr ' ' '\n' | sort -u | grep . || true)
+done
+interpreter=$(readelf -l "$root/tests/c_consumer" | sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p')
+mkdir -p "$root$(dirname "$interpreter")"
+[ -e "$root$interpreter" ] || cp -L "$interpreter" "$root$interpreter"
+echo "arm-system: initramfs with $(ls "$root/tests" | wc -l) programs and $(ls "$root/lib" | wc -l) libraries"
+
+{
+    cat <<'EOF'
+#!/bin/busybox sh
+/bin/busybox --install -s /bin
+export PATH=/bin LD_LIBRARY_PATH=/lib TMPDIR=/tmp
+mount -t devtmpfs devtmpfs /dev
+exec 0</dev/console 1>/dev/console 2>&1
+mount -t proc proc /proc
+mount -t sysfs sysfs /sys
+mount -t tmpfs tmpfs /tmp
+echo "arm-system: kernel $(uname -r) on $(uname -m), $(nproc) processors"
+total=0
+failed=0
+run() {
+    name=$1
+    shift
+    total=$((total + 1))
+    if (cd /tmp && "$@") >/tmp/output 2>&1; then
+        echo "arm-system: PASS $name"
+    else
+        status=$?
+        failed=$((failed + 1))
+        tail -n 40 /tmp/output
+        echo "arm-system: FAIL $name (exit status $status)"
+    fi
+}
+EOF
+    for program in $programs; do
+        name=$(basename "$program")
+        echo "run $name /tests/$name"
+    done
+    for part in reader locator; do
+        echo "run fuzz_${part}_replay /tests/fuzz_$part /fuzz/corpus/$part /fuzz/regressions/$part"
+    done
+    cat <<'EOF'
+echo "arm-system: summary: $total programs, $failed failed"
+poweroff -f
+EOF
+} >"$root/init"
+chmod +x "$root/init"
+(cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.gz"
+
+echo "== booting $(basename "$vmlinuz") under qemu-system-arm (limit ${limit}s)"
+console=$work/console.log
+status=0
+timeout "$limit" qemu-system-arm -M virt -cpu cortex-a15 -smp 4 -m 1024 -nographic -no-reboot -net none \
+    -kernel "$vmlinuz" -initrd "$work/initramfs.gz" -append "console=ttyAMA0 rdinit=/init panic=-1 quiet" \
+    </dev/null >"$console.raw" 2>&1 || status=$?
+tr -d '\r' <"$console.raw" >"$console"
+grep -v '^arm-system:' "$console" | tail -n 5
+grep '^arm-system:' "$console" || true
+[ "$status" -eq 124 ] && { echo "arm-system: no end within ${limit}s; console in $console" >&2; exit 1; }
+[ "$status" -eq 0 ] || { echo "arm-system: qemu-system-arm failed (status $status); console in $console" >&2; exit 1; }
+
+summary=$(grep '^arm-system: summary:' "$console" || true)
+[ -n "$summary" ] || { echo "arm-system: no summary line; console in $console" >&2; exit 1; }
+grep -q '^arm-system: FAIL' "$console" && { echo "arm-system: programs failed; console in $console" >&2; exit 1; }
+case $summary in
+    *", 0 failed") echo "arm-system: every program passed on the 32-bit kernel" ;;
+    *) echo "arm-system: $summary" >&2; exit 1 ;;
+esac
