@@ -30,5 +30,13 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/pkg_utils.pc.in ${CMAKE_CURRENT_BINARY_DIR}/pkg_utils.pc @ONLY)
+# The prefix is the one the files are installed to, which
+# `cmake --install --prefix` may change after configuring: it is written in
+# at install time.
+set(pc_PREFIX "@PKG_UTILS_INSTALL_PREFIX@")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/pkg_utils.pc.in ${CMAKE_CURRENT_BINARY_DIR}/pkg_utils.pc.in @ONLY)
+install(CODE "
+  set(PKG_UTILS_INSTALL_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+  configure_file(\"${CMAKE_CURRENT_BINARY_DIR}/pkg_utils.pc.in\" \"${CMAKE_CURRENT_BINARY_DIR}/pkg_utils.pc\" @ONLY)
+")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/pkg_utils.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -93,8 +93,9 @@ run() {
     name=$1
     shift
     total=$((total + 1))
+    start=$(date +%s)
     if (cd /tmp && "$@") >/tmp/output 2>&1; then
-        echo "arm-system: PASS $name"
+        echo "arm-system: PASS $name ($(($(date +%s) - start)) s)"
     else
         status=$?
         failed=$((failed + 1))

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Holds the library's interface in its three places against each other: the
 # export list (pkg_utils/pkg_utils.map), the header's declarations and the
-# manual pages (their names, files and synopsis prototypes).
+# manual pages (their names, files and synopsis prototypes); and the C++
+# header's functions and types against its page, pkg_utils.hpp(3).
 set -eu
 cd "$(dirname "$0")/.."
 status=0
@@ -10,8 +11,8 @@ fail() { echo "check-interface: $*" >&2; status=1; }
 exported=$(sed -n 's/^ *\(pkg_[a-z_]*\);$/\1/p' pkg_utils/pkg_utils.map | sort)
 # Prototypes as "type name(parameters)", one a line.
 header=$(sed -n 's/^\([a-z][a-z_ ]*[a-z]\) \(pkg_[a-z_]*(.*)\);$/\1 \2/p' pkg_utils/pkg_utils.h | sort)
-manual=$(for page in man/*.3; do
-    [ -L "$page" ] && continue
+c_pages=$(ls man/*.3 | grep -v 'man/pkg_utils.hpp.3')
+synopsis() {
     awk '
         /^\.Sh / { section = $2 }
         section == "SYNOPSIS" && /^\.Ft / { type = substr($0, 5) }
@@ -20,13 +21,17 @@ manual=$(for page in man/*.3; do
             params = ""
             for (i = 2; i <= n; i += 2) params = params (params == "" ? "" : ", ") field[i]
             print type " " $2 "(" params ")"
-        }' "$page"
+        }' "$1"
+}
+manual=$(for page in $c_pages; do
+    [ -L "$page" ] && continue
+    synopsis "$page"
 done | sort)
-man_names=$(for page in man/*.3; do
+man_names=$(for page in $c_pages; do
     [ -L "$page" ] && continue
     awk '/^\.Sh / { section = $2 } section == "NAME" && /^\.Nm / { print $2 }' "$page"
 done | sort)
-man_files=$(for page in man/*.3; do basename "$page" .3; done | sort)
+man_files=$(for page in $c_pages; do basename "$page" .3; done | sort)
 
 names_of() { echo "$1" | sed 's/^.* \(pkg_[a-z_]*\)(.*$/\1/' | sort; }
 [ -n "$exported" ] || fail "no exported names in pkg_utils/pkg_utils.map"
@@ -39,11 +44,27 @@ if [ "$manual" != "$header" ]; then
     printf 'manual: %s\n' "$manual" >&2
 fi
 
+# The C++ header: its functions outside namespace detail, one a line as
+# "type name(parameters)", and its enumeration, against its page.
+cpp_header=$(awk '
+    /^namespace detail/ { detail = 1 }
+    /^} \/\/ namespace detail/ { detail = 0; next }
+    !detail && /^inline / { sub(/^inline /, ""); print }' pkg_utils/pkg_utils.hpp | sort)
+cpp_manual=$(synopsis man/pkg_utils.hpp.3 | sort)
+[ -n "$cpp_header" ] || fail "no functions found in pkg_utils/pkg_utils.hpp"
+if [ "$cpp_manual" != "$cpp_header" ]; then
+    fail "pkg_utils.hpp(3) synopsis differs from pkg_utils.hpp:"
+    printf 'header: %s\n' "$cpp_header" >&2
+    printf 'manual: %s\n' "$cpp_manual" >&2
+fi
+enum=$(grep '^enum class card_type' pkg_utils/pkg_utils.hpp)
+grep -qxF "$enum" man/pkg_utils.hpp.3 || fail "pkg_utils.hpp(3) does not show the header's '$enum'"
+
 echo "== mandoc -Tlint"
 for page in man/*.3; do
     [ -L "$page" ] && continue
     mandoc -Tlint -W warning "$page" || fail "mandoc finds fault with $page"
 done
 
-[ $status -eq 0 ] && echo "check-interface: $(echo $exported | wc -w) operations, the same in the export list, the header and the manual"
+[ $status -eq 0 ] && echo "check-interface: $(echo $exported | wc -w) operations, the same in the export list, the header and the manual; $(echo "$cpp_header" | wc -l) C++ functions, the same in pkg_utils.hpp and its page"
 exit $status

@@ -4,7 +4,7 @@
 # locates and reads it, and shows what a missing package gives.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh build
 cmake -S . -B build/demo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/demo -j "$(nproc)" >/dev/null
 show=build/demo/examples/pkginfo_show

@@ -1,10 +1,12 @@
 #!/bin/sh
 # Builds the library, its tests and benchmark with g++ and with clang, and
 # for armhf with the cross toolchain, warnings as errors, and runs every test
-# (the armhf ones under qemu-arm); then the reliability runs (sanitizers,
-# valgrind, 60 seconds of fuzzing per target, static checks) and the
-# packaging checks (interface, ABI baseline, installed consumers).  The caller's
-# CFLAGS, CXXFLAGS, LDFLAGS and CMAKE_BUILD_TYPE are passed through untouched.
+# (the armhf ones under qemu-arm, then again on a real 32-bit ARM kernel
+# under qemu-system-arm); then the reliability runs (sanitizers, valgrind,
+# 60 seconds of fuzzing per target, static checks) and the packaging checks
+# (interface, ABI baselines, installed consumers, a build against a
+# sysroot).  The caller's CFLAGS, CXXFLAGS, LDFLAGS and CMAKE_BUILD_TYPE are
+# passed through untouched.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -23,6 +25,7 @@ for build in gcc clang armhf; do
     ctest --test-dir "build/$build" --output-on-failure -j "$(nproc)"
 done
 
+scripts/arm-system.sh
 scripts/sanitize.sh
 scripts/valgrind.sh
 scripts/fuzz.sh 60
@@ -30,3 +33,4 @@ scripts/lint.sh
 scripts/check-interface.sh
 scripts/abi.sh
 scripts/consumers.sh
+scripts/arm-sysroot.sh

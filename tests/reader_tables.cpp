@@ -155,13 +155,18 @@ std::vector<ReaderCase> boundary_cases(const BoundaryGroup &group)
     return cases;
 }
 
-std::vector<ReaderTable> all_reader_tables()
+std::vector<ReaderTable> behaviour_tables()
 {
-    std::vector<ReaderTable> tables = {
+    return {
         {"entry_matching", kEntryMatchingCases},
         {"value_trimming", kValueTrimmingCases},
         {"line_limit", kLineLimitCases},
     };
+}
+
+std::vector<ReaderTable> all_reader_tables()
+{
+    std::vector<ReaderTable> tables = behaviour_tables();
     for (const BoundaryGroup &group : boundary_groups()) {
         tables.push_back({boundary_group_name(group), boundary_cases(group)});
     }

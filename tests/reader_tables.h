@@ -36,11 +36,13 @@ inline std::ostream &operator<<(std::ostream &out, const BoundaryGroup &group)
 }
 std::vector<ReaderCase> boundary_cases(const BoundaryGroup &group);
 
-// Every table above, the boundary groups included.
 struct ReaderTable {
     std::string label;
     std::vector<ReaderCase> cases;
 };
+// The three tables of behaviours above.
+std::vector<ReaderTable> behaviour_tables();
+// Those and the boundary groups.
 std::vector<ReaderTable> all_reader_tables();
 
 inline std::ostream &operator<<(std::ostream &out, const ReaderTable &table)

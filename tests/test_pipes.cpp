@@ -1,5 +1,6 @@
-// A FIFO fed a few bytes at a time reads as the file would: every reader
-// table again, through pipes.
+// A FIFO fed a few bytes at a time reads as the file would: the tables of
+// behaviours again, through pipes.  (Short reads at every offset are the
+// read fault tests' part.)
 #include "fixture_dir.h"
 #include "reader_tables.h"
 
@@ -54,7 +55,7 @@ TEST_P(Pipes, SameResultsAsTheFile)
 
 INSTANTIATE_TEST_SUITE_P(Writes, Pipes,
                          testing::Combine(testing::Values(std::size_t{1}, std::size_t{3}, std::size_t{7}),
-                                          testing::ValuesIn(all_reader_tables())),
+                                          testing::ValuesIn(behaviour_tables())),
                          [](const testing::TestParamInfo<Pipes::ParamType> &param) {
                              return "writes_of_" + std::to_string(std::get<0>(param.param)) + "_" +
                                     std::get<1>(param.param).label;

@@ -1,0 +1,80 @@
+#!/bin/sh
+# Builds the library and its example for armhf against a sysroot, as a
+# platform team builds against its SDK's: one made here from Debian's armhf
+# packages, unpacked with dpkg-deb and never installed.  The compilers are
+# clang for the arm-linux-gnueabihf target, which take headers, start
+# files, the compiler runtime and libraries from the sysroot alone.  Fails
+# if any file from outside the sysroot (the host's multiarch directories,
+# the cross toolchain's own C library) enters a link, or if the library
+# needs more than libc, libbsd and the loader.  Then runs the example from
+# the sysroot under qemu-arm -L.
+set -eu
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+top=$PWD
+work=$top/build/arm-sysroot
+sysroot=$work/sysroot
+debs=$work/debs
+packages="libc6 libc6-dev linux-libc-dev libbsd0 libbsd-dev libmd0 libmd-dev libgcc-s1 libgcc-12-dev libstdc++6
+    libstdc++-12-dev"
+
+mkdir -p "$debs"
+for package in $packages; do
+    if ! ls "$debs/${package}_"*_armhf.deb >/dev/null 2>&1; then
+        (cd "$debs" && apt-get download "$package:armhf" 2>/dev/null) ||
+            (apt-get update -q && cd "$debs" && apt-get download "$package:armhf")
+    fi
+done
+rm -rf "$sysroot"
+for deb in "$debs"/*.deb; do
+    dpkg-deb -x "$deb" "$sysroot"
+done
+# Debian's development links point at absolute paths such as
+# /lib/arm-linux-gnueabihf/libm.so.6, which would lead out of the sysroot
+# into the host's own directories: point them within it.
+find "$sysroot" -type l -lname '/*' | while read -r link; do
+    target=$(readlink "$link")
+    ln -sfn "$(realpath -m --relative-to="$(dirname "$link")" "$sysroot$target")" "$link"
+done
+
+build=$work/build
+log=$work/build.log
+rm -rf "$build"
+# The caller's LDFLAGS stay; --trace lists every file each link reads.
+LDFLAGS="${LDFLAGS:-} -Wl,--trace" cmake -S . -B "$build" \
+    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/arm-linux-gnueabihf.cmake" -DCMAKE_SYSROOT="$sysroot" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_C_COMPILER_TARGET=arm-linux-gnueabihf \
+    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_TARGET=arm-linux-gnueabihf \
+    -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" -- VERBOSE=1 >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
+
+# Every absolute path a link read, archive members by their archive.
+# --trace prints each as a line of its own: /path, or (/archive)member.
+# Links are followed, since a link inside the sysroot may lead out of it.
+inputs=$(sed -n 's/^(\{0,1\}\(\/[^ ()]*\))\{0,1\}[^ ]*$/\1/p' "$log" | xargs realpath | grep -v "^$build/" |
+    sort -u)
+[ -n "$inputs" ] || { echo "arm-sysroot: no link inputs traced in $log" >&2; exit 1; }
+outside=$(echo "$inputs" | grep -v "^$sysroot/" || true)
+if [ -n "$outside" ]; then
+    echo "arm-sysroot: links read files from outside the sysroot:" >&2
+    echo "$outside" >&2
+    exit 1
+fi
+echo "arm-sysroot: every one of the $(echo "$inputs" | wc -l) files the links read lies in the sysroot"
+
+lib=$build/pkg_utils/libpkg_utils.so
+needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+[ "$needed" = "ld-linux-armhf.so.3 libbsd.so.0 libc.so.6 " ] ||
+    { echo "arm-sysroot: the library needs $needed" >&2; exit 1; }
+readelf -h "$lib" | grep -q 'Machine: *ARM' || { echo "arm-sysroot: $lib is not an ARM object" >&2; exit 1; }
+echo "arm-sysroot: the library needs $needed"
+
+# The example runs on the sysroot's own C library: a missing package gives
+# its path and ENOENT for each entry, exit status 1.
+status=0
+output=$(LD_LIBRARY_PATH="$build/pkg_utils" qemu-arm -L "$sysroot" "$build/examples/pkginfo_show" 1 0 -1 \
+    no_such_package_arm_sysroot 2>&1) || status=$?
+echo "$output"
+[ "$status" -eq 1 ] && echo "$output" | grep -q '/tmp/sw/fp/0/0/no_such_package_arm_sysroot/mount/.pkginfo' ||
+    { echo "arm-sysroot: the example did not run as expected (status $status)" >&2; exit 1; }
+echo "arm-sysroot: built against the sysroot alone; the example runs on it"
