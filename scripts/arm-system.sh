@@ -3,7 +3,9 @@
 # linux-image-armmp:armhf booted under qemu-system-arm, from an initramfs
 # that holds a static busybox, the test programs, the library and exactly
 # the runtime libraries they need.  Its /init runs each program, prints a
-# result line for each and a summary line, and powers off.  Fails if any
+# result line for each and a summary line, and powers off.  The programs'
+# files lie on ext4 over a loop device: unlike tmpfs, it refuses to open a
+# file past 2 GiB without large-file support.  Fails if any
 # program fails, if the summary line is missing, or after a time limit.
 # Expects build/armhf (scripts/test.sh builds it; so does this script if it
 # is missing).
@@ -42,10 +44,16 @@ vmlinuz=$(ls "$work"/kernel/boot/vmlinuz-* | head -n 1)
 # The initramfs.
 root=$work/root
 rm -rf "$root"
-mkdir -p "$root/bin" "$root/lib" "$root/tests" "$root/fuzz" "$root/proc" "$root/sys" "$root/dev" "$root/tmp"
+mkdir -p "$root/bin" "$root/lib" "$root/tests" "$root/fuzz" "$root/proc" "$root/sys" "$root/dev" "$root/tmp" \
+    "$root/scratch" "$root/modules"
+# The modules of ext4 over a loop device, in the order they load.
+modules="drivers/block/loop lib/crc16 fs/mbcache fs/jbd2/jbd2 crypto/crc32c_generic fs/ext4/ext4"
+for module in $modules; do
+    cp "$(ls -d "$work"/kernel/lib/modules/*/kernel)/$module.ko" "$root/modules/"
+done
 cp "$work/busybox/bin/busybox" "$root/bin/busybox"
 cp -r fuzz/corpus fuzz/regressions "$root/fuzz/"
-programs=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x \( -name 'test_*' -o -name c_consumer \) | sort)
+programs=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' \) | sort)
 for program in $programs "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator"; do
     cp "$program" "$root/tests/"
 done
@@ -86,7 +94,16 @@ exec 0</dev/console 1>/dev/console 2>&1
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t tmpfs tmpfs /tmp
-echo "arm-system: kernel $(uname -r) on $(uname -m), $(nproc) processors"
+EOF
+    echo "for module in $(for module in $modules; do basename "$module"; done | tr '\n' ' '); do"
+    cat <<'EOF'
+    insmod /modules/$module.ko || echo "arm-system: cannot load $module"
+done
+dd if=/dev/zero of=/tmp/scratch.img bs=1M count=0 seek=384 2>/dev/null
+losetup /dev/loop0 /tmp/scratch.img && mke2fs -q /dev/loop0 >/dev/null && mount -t ext4 /dev/loop0 /scratch ||
+    echo "arm-system: FAIL no ext4 scratch file system"
+export TMPDIR=/scratch
+echo "arm-system: kernel $(uname -r) on $(uname -m), $(nproc) processors, files on $(grep ' /scratch ' /proc/mounts)"
 total=0
 failed=0
 run() {

@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-sources=$(git ls-files '*.c' '*.cpp' '*.h')
+sources=$(git ls-files '*.c' '*.cpp' '*.h' '*.hpp')
 echo "== clang-format"
 # shellcheck disable=SC2086 # the list is meant to split into words
 clang-format --dry-run -Werror $sources
