@@ -28,7 +28,8 @@ def medians(path):
     times = {}
     for run in runs:
         if run.get("aggregate_name") == "median":
-            times[run["run_name"]] = run["real_time"] * TO_MICROSECONDS[run["time_unit"]]
+            name = run["run_name"].split("/repeats:")[0]
+            times[name] = run["real_time"] * TO_MICROSECONDS[run["time_unit"]]
     return times
 
 
