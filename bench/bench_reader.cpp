@@ -124,18 +124,6 @@ int inih_ini_parse(const char *path, char *value, std::size_t size)
     return ini_parse(path, ini_take_key, &target) < 0 ? ENOENT : target.found ? 0 : ENOENT;
 }
 
-struct StackedLookup {
-    Lookup lookup;
-    const char *path;
-    char value[256];
-};
-
-void run_stacked(void *arg)
-{
-    auto &call = *static_cast<StackedLookup *>(arg);
-    call.lookup(call.path, call.value, sizeof call.value);
-}
-
 // Times `lookup` on `path`, then reports what one call allocates and how
 // deep into the stack it reaches.
 void time_lookup(benchmark::State &state, Lookup lookup, const std::string &path, int expected)
@@ -151,10 +139,9 @@ void time_lookup(benchmark::State &state, Lookup lookup, const std::string &path
     alloc_tally_start();
     lookup(path.c_str(), value, sizeof value);
     const AllocTally tally = alloc_tally_stop();
-    StackedLookup stacked{lookup, path.c_str(), {}};
     state.counters["allocations"] = tally.allocations;
     state.counters["allocated_B"] = static_cast<double>(tally.bytes);
-    state.counters["peak_stack_B"] = static_cast<double>(peak_stack_of(run_stacked, &stacked));
+    state.counters["peak_stack_B"] = static_cast<double>(peak_stack_of_read(lookup, path.c_str()));
 }
 
 std::string description_lines(std::size_t bytes)

@@ -13,7 +13,8 @@ using pkginfo::kReadBufferSize;
 
 namespace {
 
-// The examined start of an entry line, terminated.
+// The examined start of an entry line, copied out of the read buffer so
+// that its value can be terminated for strlcpy.
 using Line = char[kLineLimit + 1];
 
 // The bytes of a file read but not yet consumed, in a buffer of the call's

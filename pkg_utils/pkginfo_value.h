@@ -10,9 +10,10 @@ namespace pkginfo {
 // longer line is passed over.
 constexpr std::size_t kLineLimit = 255;
 
-// Bytes the file is read into at a time, in the call's own frame: small
-// enough for minimal thread stacks, large enough that long files cost
-// about what a stdio loop costs.
+// Bytes the file is read into at a time, in the call's own frame.  With the
+// line buffer and what the C library uses, a call stays within 3 KiB of
+// stack; within that, as large as can be, since a long file costs one
+// system call per buffer.
 constexpr std::size_t kReadBufferSize = 2304;
 
 } // namespace pkginfo

@@ -12,6 +12,20 @@ std::string line_of(const std::string &start, std::size_t length, char fill)
     return start + std::string(length - start.size(), fill);
 }
 
+std::string filler_lines(std::size_t bytes)
+{
+    const std::string line = "Description: the quick brown fox jumps over the lazy dog\n";
+    std::string text;
+    text.reserve(bytes);
+    while (text.size() + line.size() <= bytes) {
+        text += line;
+    }
+    if (text.size() < bytes) {
+        text += std::string(bytes - text.size() - 1, 'x') + "\n";
+    }
+    return text;
+}
+
 const std::vector<ReaderCase> kEntryMatchingCases = {
     ReaderCase{"name", "Name: core\n", pkg_get_name, 0, "core"},
     ReaderCase{"version", ".Version: 1.2.3\n", pkg_get_version, 0, "1.2.3"},
@@ -94,18 +108,7 @@ constexpr std::size_t kLimit = pkginfo::kLineLimit;
 // Exactly `bytes` bytes of lines: one overlong line, or lines of 57 bytes.
 std::string filler(std::size_t bytes, bool long_line)
 {
-    if (long_line) {
-        return line_of("Info: ", bytes - 1, 'i') + "\n";
-    }
-    const std::string line = "Description: the quick brown fox jumps over the lazy dog\n";
-    std::string text;
-    while (text.size() + line.size() <= bytes) {
-        text += line;
-    }
-    if (text.size() < bytes) {
-        text += std::string(bytes - text.size() - 1, 'x') + "\n";
-    }
-    return text;
+    return long_line ? line_of("Info: ", bytes - 1, 'i') + "\n" : filler_lines(bytes);
 }
 
 } // namespace

@@ -12,6 +12,9 @@
 // A line of exactly `length` bytes before its line feed: `start`, then
 // `fill` up to the length.
 std::string line_of(const std::string &start, std::size_t length, char fill = 'v');
+// Lines of 57 bytes of filler, the last one shorter, adding up to exactly
+// `bytes` bytes.
+std::string filler_lines(std::size_t bytes);
 
 // Which lines count as the entry for a key.
 extern const std::vector<ReaderCase> kEntryMatchingCases;

@@ -50,3 +50,18 @@ std::size_t peak_stack_of(StackJob job, void *arg)
     munmap(stack, kStackSize);
     return static_cast<std::size_t>(run.entry - reinterpret_cast<const char *>(deepest));
 }
+
+std::size_t peak_stack_of_read(ReadCall read, const char *path)
+{
+    struct Call {
+        ReadCall read;
+        const char *path;
+        char value[256];
+    } call{read, path, {}};
+    return peak_stack_of(
+        [](void *arg) {
+            auto &c = *static_cast<Call *>(arg);
+            c.read(c.path, c.value, sizeof c.value);
+        },
+        &call);
+}

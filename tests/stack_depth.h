@@ -12,4 +12,9 @@ using StackJob = void (*)(void *arg);
 // whatever it called included.
 std::size_t peak_stack_of(StackJob job, void *arg);
 
+// The same for one call of a reader, or any lookup of its shape, on `path`;
+// the value buffer lies outside the measured stack.
+using ReadCall = int (*)(const char *path, char *value, std::size_t size);
+std::size_t peak_stack_of_read(ReadCall read, const char *path);
+
 #endif

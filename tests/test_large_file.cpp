@@ -1,28 +1,9 @@
 // Long files: the entry is found wherever it lies, across any read boundary.
 #include "fixture_dir.h"
-#include "reader_case.h"
+#include "reader_tables.h"
 
 #include <cerrno>
 #include <unistd.h>
-
-namespace {
-
-// Lines of filler adding up to exactly `bytes` bytes.
-std::string filler(std::size_t bytes)
-{
-    const std::string line = "Description: the quick brown fox jumps over the lazy dog\n";
-    std::string text;
-    text.reserve(bytes);
-    while (text.size() + line.size() <= bytes) {
-        text += line;
-    }
-    if (text.size() < bytes) {
-        text += std::string(bytes - text.size() - 1, 'x') + "\n";
-    }
-    return text;
-}
-
-} // namespace
 
 // The entry line begins a few bytes either side of every power of two from
 // 4 KiB to 1 MiB, so that it straddles whatever block size the file is read
@@ -33,7 +14,7 @@ TEST(LargeFile, EntryStraddlingAnyReadBoundaryIsFound)
     for (std::size_t boundary = 4096; boundary <= std::size_t{1} << 20; boundary *= 2) {
         for (std::size_t before = boundary - 260; before <= boundary + 4; before += 8) {
             const std::string entry = ".Version: " + std::string(240, '7') + "     Name: fake\nName: real\n";
-            const std::string path = dir.write(".pkginfo", filler(before) + entry);
+            const std::string path = dir.write(".pkginfo", filler_lines(before) + entry);
             const ReadResult version = read_entry(pkg_get_version, path);
             EXPECT_EQ(version.code, 0) << "entry at " << before;
             EXPECT_EQ(version.value, std::string(240, '7')) << "entry at " << before;
@@ -47,7 +28,7 @@ TEST(LargeFile, EntryStraddlingAnyReadBoundaryIsFound)
 TEST(LargeFile, KeyAtTheEndOfALargeFile)
 {
     const FixtureDir dir;
-    const std::string body = filler((std::size_t{8} << 20) + 13);
+    const std::string body = filler_lines((std::size_t{8} << 20) + 13);
     const std::string with_key = dir.write("with_key", body + ".CardTypes: fp cc");
     const std::string without_key = dir.write("without_key", body);
 

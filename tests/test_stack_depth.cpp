@@ -8,18 +8,6 @@ namespace {
 
 constexpr std::size_t kBound = std::size_t{3} * 1024;
 
-struct ReadCall {
-    Reader reader;
-    const char *path;
-    char value[256];
-};
-
-void read_call(void *arg)
-{
-    auto &call = *static_cast<ReadCall *>(arg);
-    call.reader(call.path, call.value, sizeof call.value);
-}
-
 struct LocateCall {
     const char *package;
     char path[256];
@@ -45,8 +33,7 @@ TEST(StackDepth, EveryReaderOnEveryOutcomeWithin3KiB)
     };
     for (const std::string &path : paths) {
         for (Reader reader : {pkg_get_name, pkg_get_version, pkg_get_card_types}) {
-            ReadCall call{reader, path.c_str(), {}};
-            const std::size_t peak = peak_stack_of(read_call, &call);
+            const std::size_t peak = peak_stack_of_read(reader, path.c_str());
             EXPECT_LE(peak, kBound) << path;
             EXPECT_GT(peak, 0U) << path;
         }
