@@ -18,13 +18,8 @@ debs=$work/debs
 packages="libc6 libc6-dev linux-libc-dev libbsd0 libbsd-dev libmd0 libmd-dev libgcc-s1 libgcc-12-dev libstdc++6
     libstdc++-12-dev"
 
-mkdir -p "$debs"
-for package in $packages; do
-    if ! ls "$debs/${package}_"*_armhf.deb >/dev/null 2>&1; then
-        (cd "$debs" && apt-get download "$package:armhf" 2>/dev/null) ||
-            (apt-get update -q && cd "$debs" && apt-get download "$package:armhf")
-    fi
-done
+# shellcheck disable=SC2046 # one word a package
+scripts/download-debs.sh "$debs" $(for package in $packages; do echo "$package:armhf"; done)
 rm -rf "$sysroot"
 for deb in "$debs"/*.deb; do
     dpkg-deb -x "$deb" "$sysroot"

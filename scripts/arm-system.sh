@@ -26,16 +26,9 @@ cmake --build "$build" -j "$(nproc)"
 # Debian's packages, downloaded once and unpacked, never installed: the
 # static busybox would otherwise take the host's /bin/busybox.
 debs=$work/debs
-mkdir -p "$debs"
 kernel_package=$(apt-cache depends linux-image-armmp:armhf | sed -n 's/^ *Depends: \(linux-image-[^ ]*\)$/\1/p' | head -n 1)
 [ -n "$kernel_package" ] || { echo "arm-system: no kernel package behind linux-image-armmp:armhf" >&2; exit 1; }
-for package in "$kernel_package" busybox-static:armhf; do
-    name=${package%%:*}
-    if ! ls "$debs/${name}_"*.deb >/dev/null 2>&1; then
-        (cd "$debs" && apt-get download "$package" 2>/dev/null) ||
-            (apt-get update -q && cd "$debs" && apt-get download "$package")
-    fi
-done
+scripts/download-debs.sh "$debs" "$kernel_package" busybox-static:armhf
 rm -rf "$work/kernel" "$work/busybox"
 dpkg-deb -x "$(ls "$debs"/linux-image-*.deb | head -n 1)" "$work/kernel"
 dpkg-deb -x "$(ls "$debs"/busybox-static_*.deb | head -n 1)" "$work/busybox"
