@@ -15,8 +15,16 @@ install(EXPORT pkg_utils_targets
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/pkg_utilsConfig.cmake.in
   ${CMAKE_CURRENT_BINARY_DIR}/pkg_utilsConfig.cmake
   INSTALL_DESTINATION ${cmake_package_dir})
+# Before 1.0 every minor release may change the interface, so a request for
+# 0.1 is not met by 0.2 nor the other way round; from 1.0 on, the major
+# version alone decides.
+if(PROJECT_VERSION_MAJOR EQUAL 0)
+  set(version_compatibility SameMinorVersion)
+else()
+  set(version_compatibility SameMajorVersion)
+endif()
 write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/pkg_utilsConfigVersion.cmake
-  COMPATIBILITY SameMajorVersion)
+  COMPATIBILITY ${version_compatibility})
 install(FILES
   ${CMAKE_CURRENT_BINARY_DIR}/pkg_utilsConfig.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/pkg_utilsConfigVersion.cmake

@@ -1,6 +1,7 @@
 /* Locates a package's information file in the software tree and prints the
  * path and the package's name, version and card types, or for each entry
  * why it could not be read.  Exits 1 if any entry could not be read. */
+#define _POSIX_C_SOURCE 200809L /* PATH_MAX */
 #include <pkg_utils.h>
 
 #include <errno.h>
@@ -37,7 +38,7 @@ int main(int argc, char **argv)
     int card_type;
     int slot;
     int subslot;
-    char path[256];
+    char path[PATH_MAX]; /* a path of any package name up to NAME_MAX bytes */
     char value[256];
     int failed = 0;
     size_t i;
@@ -45,7 +46,7 @@ int main(int argc, char **argv)
     if (argc != 5 || !parse_int(argv[1], &card_type) || !parse_int(argv[2], &slot) || !parse_int(argv[3], &subslot)) {
         fprintf(stderr,
                 "usage: %s CARD_TYPE SLOT SUBSLOT PACKAGE\n"
-                "  CARD_TYPE 0 rp, 1 fp, 2 cc, 3 none; SLOT and SUBSLOT decimal numbers\n"
+                "  CARD_TYPE 0 rp, 1 fp, 2 cc, 3 unnamed; SLOT and SUBSLOT decimal numbers\n"
                 "  (SUBSLOT -1 for none); e.g. %s 1 0 -1 core\n",
                 argv[0], argv[0]);
         return 2;

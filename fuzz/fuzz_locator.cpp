@@ -1,9 +1,12 @@
 // Fuzz target for the locator: arbitrary card, numbers, name and size, the
 // whole buffer held against the model.
+// The name is also given a second time from inside the buffer, at an offset
+// taken from the input, and must give what its separate copy gives.
 //   input: [card type: 1 selector + 4 bytes] [slot: 4] [subslot: 4] [size: 1] [name...]
 #include "pkg_utils.h"
 #include "pkginfo_path_model.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +48,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t length)
     if (buf != model_pkginfo_path(card_type, slot, subslot, package, size, capacity, kCanary)) {
         std::fprintf(stderr, "fuzz_locator: differs from the model (card type %d, slot %d, subslot %d, size %zu)\n",
                      card_type, slot, subslot, size);
+        std::abort();
+    }
+    if (null_name || name.find('\0') != std::string::npos) {
+        return 0;
+    }
+
+    // The name at an offset into the buffer: at its start, inside it, or
+    // past a small size.
+    const std::size_t offset = data[1] % 64;
+    std::vector<char> shared(std::max(capacity, offset + name.size() + 1), kCanary);
+    std::memcpy(shared.data() + offset, name.c_str(), name.size() + 1);
+    std::vector<char> expected = shared;
+    model_pkginfo_path_into(expected, card_type, slot, subslot, &name, size);
+    pkg_get_pkginfo_path(card_type, slot, subslot, shared.data() + offset, shared.data(), size);
+    if (shared != expected) {
+        std::fprintf(stderr, "fuzz_locator: name in the buffer at %zu differs from its copy (size %zu)\n", offset,
+                     size);
         std::abort();
     }
     return 0;

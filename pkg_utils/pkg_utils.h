@@ -6,8 +6,8 @@
  * name (pkg_get_pkginfo_path); its entries are read with pkg_get_name,
  * pkg_get_version and pkg_get_card_types.  A typical caller does both:
  *
- *     char path[256], version[256];
- *     pkg_get_pkginfo_path(1, 0, -1, "core", path, sizeof path);
+ *     char path[PATH_MAX], version[256];    // PATH_MAX from <limits.h>
+ *     pkg_get_pkginfo_path(PKG_CARD_FP, 0, -1, "core", path, sizeof path);
  *     int code = pkg_get_version(path, version, sizeof version);
  *     // path is "/tmp/sw/fp/0/0/core/mount/.pkginfo"; on code 0 version
  *     // holds the package's version, otherwise the empty string.
@@ -29,9 +29,23 @@
 
 #include <stddef.h>
 
+/* The library's version, as its pkg-config file and CMake package give it.
+ * There is no call that reports the version of the library loaded. */
+#define PKG_UTILS_VERSION_MAJOR 0
+#define PKG_UTILS_VERSION_MINOR 2
+#define PKG_UTILS_VERSION_PATCH 0
+#define PKG_UTILS_VERSION_STRING "0.2.0"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
+
+/*
+ * Card-type codes, the card_type argument of pkg_get_pkginfo_path, with
+ * the directory each names below /tmp/sw: "rp", "fp", "cc", and the
+ * unnamed one (no characters, so two slashes stand side by side).
+ */
+enum pkg_card_type { PKG_CARD_RP = 0, PKG_CARD_FP = 1, PKG_CARD_CC = 2, PKG_CARD_UNNAMED = 3 };
 
 /*
  * The package information file, as the readers see it.
@@ -102,12 +116,15 @@ int pkg_get_card_types(const char *path, char *value, size_t size);
  * file of `package` on the card given by card_type, slot and subslot.  It
  * only composes text; no file is touched and nothing is reported.
  *
- *   card_type  0 "rp", 1 "fp", 2 "cc", 3 "" (the empty directory name, so
- *              two slashes stand side by side after /tmp/sw).
+ *   card_type  an enum pkg_card_type code: PKG_CARD_RP (0) "rp",
+ *              PKG_CARD_FP (1) "fp", PKG_CARD_CC (2) "cc", PKG_CARD_UNNAMED
+ *              (3) the unnamed directory "", so two slashes stand side by
+ *              side after /tmp/sw.
  *   slot       first card number, written as a signed decimal, unchanged.
  *   subslot    second card number, written as a signed decimal; -1 is
  *              written as 0, any other value unchanged.
- *   package    NUL-terminated package name.
+ *   package    NUL-terminated package name.  It may lie in buf: the result
+ *              is what a separate copy of the name gives.
  *   buf, size  the caller's buffer and its capacity in bytes.
  *
  * What buf holds afterwards:
@@ -117,7 +134,8 @@ int pkg_get_card_types(const char *path, char *value, size_t size);
  *     size - 1 characters and a NUL.  The other arguments are not used.
  *   - otherwise "/tmp/sw/<card dir>/<slot>/<subslot>/<package>/mount/.pkginfo",
  *     cut to size - 1 characters and a NUL if longer (the cut is not
- *     reported; 256 bytes hold every path of a name up to 205 bytes).
+ *     reported; PATH_MAX bytes hold every path of a name up to NAME_MAX
+ *     bytes, 256 bytes one of up to 205).
  *   - the empty string if package is NULL or names no directory of its
  *     own (empty, ".", "..", or containing '/'), or card_type is outside
  *     0 to 3.  Every reader reports ENOENT for the empty path.

@@ -1,7 +1,10 @@
 /*
  * pkg_utils.hpp -- the C++ interface of libpkg_utils: the same operations
  * as pkg_utils.h, which it includes, without fixed buffers.  Paths and
- * values come back as std::string, whole, never cut; reading errors come
+ * values come back as std::string, never cut for lack of room.  A value
+ * that runs past the 255 bytes of its line that the format examines is
+ * still cut there, as in C.  Results must not be dropped: the functions
+ * and entry are [[nodiscard]].  Reading errors come
  * back as std::error_code values of std::generic_category(), which compare
  * with std::errc.  Everything here is inline over the C operations, so the
  * shared object and its ABI stay exactly those of the C interface.  C++17;
@@ -28,14 +31,15 @@
 
 namespace pkg_utils {
 
-// Card-type codes: the directory names "rp", "fp", "cc" and the empty one.
-enum class card_type : int { rp = 0, fp = 1, cc = 2, unnamed = 3 };
+// Card-type codes, as enum pkg_card_type: the directory names "rp", "fp",
+// "cc" and the unnamed one.
+enum class card_type : int { rp = PKG_CARD_RP, fp = PKG_CARD_FP, cc = PKG_CARD_CC, unnamed = PKG_CARD_UNNAMED };
 
-// The path of the package's information file, never cut: the result is as
-// long as it needs to be.  Empty where pkg_get_pkginfo_path writes the empty
+// The path of the package's information file, never cut for lack of room:
+// the result is as long as it needs to be.  Empty where pkg_get_pkginfo_path writes the empty
 // string (a name it rejects, a card type outside the enumeration), and also
 // for a package name holding a NUL byte.  Boot packages give "/.pkginfo".
-inline std::string pkginfo_path(card_type type, int slot, int subslot, std::string_view package)
+[[nodiscard]] inline std::string pkginfo_path(card_type type, int slot, int subslot, std::string_view package)
 {
     if (package.find('\0') != std::string_view::npos) {
         return {};
@@ -52,7 +56,7 @@ inline std::string pkginfo_path(card_type type, int slot, int subslot, std::stri
 }
 
 // One entry read from a file.
-struct entry {
+struct [[nodiscard]] entry {
     std::error_code error; // std::generic_category(); empty on success, else the C call's code
     std::string value;     // the whole value on success, else empty
     explicit operator bool() const noexcept { return !error; }
@@ -78,23 +82,23 @@ inline entry read_entry(int (*reader)(const char *, char *, size_t), const std::
 } // namespace detail
 
 // The entries "Name", ".Version" and ".CardTypes" of the file at `path`.
-// On success, error is empty and value holds the whole value, trimmed of
+// On success, error is empty and value holds the value, trimmed of
 // surrounding whitespace (the empty string for an empty entry).  Otherwise
 // value is empty and error is the C call's code: std::errc::
 // no_such_file_or_directory for a missing file or a file without the entry,
 // not_a_directory for a path through a regular file, permission_denied,
 // and so on; invalid_argument for a path holding a NUL byte.
-inline entry name(const std::string &path)
+[[nodiscard]] inline entry name(const std::string &path)
 {
     return detail::read_entry(pkg_get_name, path);
 }
 
-inline entry version(const std::string &path)
+[[nodiscard]] inline entry version(const std::string &path)
 {
     return detail::read_entry(pkg_get_version, path);
 }
 
-inline entry card_types(const std::string &path)
+[[nodiscard]] inline entry card_types(const std::string &path)
 {
     return detail::read_entry(pkg_get_card_types, path);
 }

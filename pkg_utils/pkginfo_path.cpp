@@ -1,6 +1,7 @@
 #include "api.h"
 #include "pkg_utils.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -11,7 +12,7 @@ namespace {
 constexpr const char *pkg_card_type_names[] = {"rp", "fp", "cc", ""};
 constexpr int kCardTypes = sizeof pkg_card_type_names / sizeof pkg_card_type_names[0];
 
-// Every directory name but the empty one has this length, so that the
+// Every directory name but the unnamed one has this length, so that the
 // copy of the name has a length known at compile time.
 constexpr std::size_t kCardDirLength = 2;
 
@@ -27,39 +28,20 @@ constexpr bool card_dir_lengths_hold()
     return true;
 }
 static_assert(card_dir_lengths_hold(), "card-type directory names are empty or kCardDirLength long");
+static_assert(kCardTypes == PKG_CARD_UNNAMED + 1, "a directory name for every card-type code");
 
 constexpr char kRoot[] = "/tmp/sw/";
 constexpr char kTail[] = "/mount/.pkginfo";
 constexpr char kBootPrefix[] = "rp_boot";
 constexpr char kBootPath[] = "/.pkginfo";
 
-// Writes text into a buffer of `size` bytes, cutting what does not fit into
-// size - 1; the caller terminates.
-class BoundedText {
+// A number's decimal digits, sign included, in a buffer of its own, so that
+// the whole path's layout is known before anything is written.
+class Decimal {
   public:
-    BoundedText(char *buf, std::size_t size) : next_(buf), room_(size - 1) {}
-
-    // Copies of known length are inlined when they fit, the common case.
-    template <std::size_t N> void append(const char (&text)[N]) { append(text, N - 1); }
-
-    void append(const char *text, std::size_t length)
+    explicit Decimal(int number)
     {
-        if (length <= room_) {
-            std::memcpy(next_, text, length);
-            next_ += length;
-            room_ -= length;
-        } else {
-            std::memcpy(next_, text, room_);
-            next_ += room_;
-            room_ = 0;
-        }
-    }
-
-    void append_decimal(int number)
-    {
-        // Enough for every digit of an unsigned int; the sign goes apart.
-        char digits[std::numeric_limits<unsigned>::digits10 + 1];
-        char *start = digits + sizeof digits;
+        char *start = digits_ + sizeof digits_;
         // Unsigned, so that INT_MIN negates without overflow.
         unsigned magnitude = number < 0 ? 0U - static_cast<unsigned>(number) : static_cast<unsigned>(number);
         do {
@@ -67,16 +49,51 @@ class BoundedText {
             magnitude /= 10;
         } while (magnitude != 0);
         if (number < 0) {
-            append("-");
+            *--start = '-';
         }
-        append(start, static_cast<std::size_t>(digits + sizeof digits - start));
+        start_ = start;
     }
+    Decimal(const Decimal &) = delete;
+    Decimal &operator=(const Decimal &) = delete;
 
-    void terminate() { *next_ = '\0'; }
+    const char *text() const { return start_; }
+    std::size_t length() const { return static_cast<std::size_t>(digits_ + sizeof digits_ - start_); }
 
   private:
-    char *next_;
-    std::size_t room_;
+    // Every digit of an unsigned int, and the sign.
+    char digits_[std::numeric_limits<unsigned>::digits10 + 2];
+    const char *start_;
+};
+
+// Places text at known offsets of a buffer of `size` bytes, keeping what
+// lies below size - 1 and cutting the rest; the caller terminates.
+class BoundedText {
+  public:
+    BoundedText(char *buf, std::size_t size) : buf_(buf), limit_(size - 1) {}
+
+    // Copies of known length are inlined when they fit, the common case.
+    template <std::size_t N> void put(std::size_t at, const char (&text)[N]) { put(at, text, N - 1); }
+
+    void put(std::size_t at, const char *text, std::size_t length)
+    {
+        if (at < limit_) {
+            std::memcpy(buf_ + at, text, std::min(length, limit_ - at));
+        }
+    }
+
+    // As put, for text that may lie in the buffer itself.
+    void move(std::size_t at, const char *text, std::size_t length)
+    {
+        if (at < limit_) {
+            std::memmove(buf_ + at, text, std::min(length, limit_ - at));
+        }
+    }
+
+    void terminate(std::size_t length) { buf_[std::min(length, limit_)] = '\0'; }
+
+  private:
+    char *buf_;
+    std::size_t limit_;
 };
 
 // Whether `name` begins with the boot prefix; a loop the compiler inlines,
@@ -123,16 +140,26 @@ PKG_UTILS_API void pkg_get_pkginfo_path(int card_type, int slot, int subslot, co
         buf[0] = '\0';
         return;
     }
-    const char *card_dir = pkg_card_type_names[card_type];
+    const std::size_t card_dir_length = pkg_card_type_names[card_type][0] == '\0' ? 0 : kCardDirLength;
+    const Decimal slot_text(slot);
+    const Decimal subslot_text(subslot == -1 ? 0 : subslot);
+    const std::size_t name_at = (sizeof kRoot - 1) + card_dir_length + 1 + slot_text.length() + 1 +
+                                subslot_text.length() + 1;
     BoundedText path(buf, size);
-    path.append(kRoot);
-    path.append(card_dir, card_dir[0] == '\0' ? 0 : kCardDirLength);
-    path.append("/");
-    path.append_decimal(slot);
-    path.append("/");
-    path.append_decimal(subslot == -1 ? 0 : subslot);
-    path.append("/");
-    path.append(package, name_length);
-    path.append(kTail);
-    path.terminate();
+    // The name first: it may lie in buf, where the text before it goes.
+    path.move(name_at, package, name_length);
+    std::size_t at = 0;
+    path.put(at, kRoot);
+    at += sizeof kRoot - 1;
+    path.put(at, pkg_card_type_names[card_type], card_dir_length);
+    at += card_dir_length;
+    path.put(at++, "/");
+    path.put(at, slot_text.text(), slot_text.length());
+    at += slot_text.length();
+    path.put(at++, "/");
+    path.put(at, subslot_text.text(), subslot_text.length());
+    at += subslot_text.length();
+    path.put(at++, "/");
+    path.put(name_at + name_length, kTail);
+    path.terminate(name_at + name_length + sizeof kTail - 1);
 }

@@ -49,7 +49,7 @@ fi
 cpp_header=$(awk '
     /^namespace detail/ { detail = 1 }
     /^} \/\/ namespace detail/ { detail = 0; next }
-    !detail && /^inline / { sub(/^inline /, ""); print }' pkg_utils/pkg_utils.hpp | sort)
+    !detail && /^(\[\[nodiscard\]\] )?inline / { sub(/inline /, ""); print }' pkg_utils/pkg_utils.hpp | sort)
 cpp_manual=$(synopsis man/pkg_utils.hpp.3 | sort)
 [ -n "$cpp_header" ] || fail "no functions found in pkg_utils/pkg_utils.hpp"
 if [ "$cpp_manual" != "$cpp_header" ]; then

@@ -1,13 +1,17 @@
-// The file's descriptor is close-on-exec and never outlives the call.
+// The file's descriptor is close-on-exec and never outlives the call; any
+// descriptor the system gives, 0 included, is used; a terminal read is
+// never taken as the caller's controlling terminal.
 #include "fixture_dir.h"
 #include "reader_case.h"
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
 #include <future>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -107,4 +111,57 @@ TEST(Descriptors, CloseOnExecWhileTheCallRuns)
     const ReadResult got = reading.get();
     EXPECT_EQ(got.code, 0);
     EXPECT_EQ(got.value, "piped");
+}
+
+TEST(Descriptors, DescriptorZeroIsAnOpenFile)
+{
+    // A daemon that closed its standard input gets 0 from open.
+    const FixtureDir dir;
+    const std::string found = dir.write("found", "Name: core\n");
+    const std::string no_entry = dir.write("no_entry", "Other: x\n");
+    const int saved = fcntl(0, F_DUPFD_CLOEXEC, 3);
+    close(0);
+    const ReadResult got = read_entry(pkg_get_name, found);
+    const ReadResult missing = read_entry(pkg_get_name, no_entry);
+    const bool zero_closed_again = fcntl(0, F_GETFD) == -1;
+    if (saved >= 0) {
+        dup2(saved, 0);
+        close(saved);
+    }
+    EXPECT_EQ(got.code, 0);
+    EXPECT_EQ(got.value, "core");
+    EXPECT_EQ(missing.code, ENOENT);
+    EXPECT_TRUE(zero_closed_again) << "the call left descriptor 0 open";
+}
+
+TEST(Descriptors, TerminalIsNotTakenAsControllingTerminal)
+{
+    // A session leader without a controlling terminal reads a terminal.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (setsid() < 0 || master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+            _exit(3);
+        }
+        const std::string terminal = ptsname(master);
+        // Held open so that the line written waits for the reader.
+        const int held = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+        const char line[] = "Name: core\n";
+        if (held < 0 || write(master, line, sizeof line - 1) != static_cast<ssize_t>(sizeof line - 1)) {
+            _exit(3);
+        }
+        char value[32];
+        if (pkg_get_name(terminal.c_str(), value, sizeof value) != 0 || std::string(value) != "core") {
+            _exit(1);
+        }
+        _exit(open("/dev/tty", O_RDWR | O_NOCTTY) < 0 && errno == ENXIO ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+    EXPECT_NE(WEXITSTATUS(status), 3) << "no pseudo-terminal to read";
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the terminal's line was not read as the entry";
+    EXPECT_NE(WEXITSTATUS(status), 2) << "the call made the terminal the caller's controlling terminal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
