@@ -87,6 +87,7 @@ exec 0</dev/console 1>/dev/console 2>&1
 mount -t proc proc /proc
 mount -t sysfs sysfs /sys
 mount -t tmpfs tmpfs /tmp
+mkdir -p /dev/pts && mount -t devpts devpts /dev/pts
 EOF
     echo "for module in $(for module in $modules; do basename "$module"; done | tr '\n' ' '); do"
     cat <<'EOF'

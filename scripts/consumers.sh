@@ -34,29 +34,43 @@ for build in gcc armhf; do
         { echo "consumers: $pc names $(grep '^prefix=' "$pc"), installed to $prefix (configured for $configured)" >&2; exit 1; }
 
     case $build in
-        gcc) cc=cc cxx=c++ toolchain="" run="" ;;
+        gcc) cc=cc cxx=c++ toolchain="" run="" multiarch=$(gcc -print-multiarch) ;;
         armhf)
-            cc=arm-linux-gnueabihf-gcc cxx=arm-linux-gnueabihf-g++ run=qemu-arm
+            cc=arm-linux-gnueabihf-gcc cxx=arm-linux-gnueabihf-g++ run=qemu-arm multiarch=arm-linux-gnueabihf
             toolchain=-DCMAKE_TOOLCHAIN_FILE=$top/cmake/arm-linux-gnueabihf.cmake
             ;;
     esac
     echo "== $build, installed to $prefix (configured for $configured): pkg-config"
-    flags=$(PKG_CONFIG_SYSROOT_DIR=$stage PKG_CONFIG_LIBDIR=$stage$prefix/lib/pkgconfig \
-        pkg-config --cflags --libs pkg_utils)
+    # The stage's own file, and libbsd's from the system, which it requires.
+    pc_path=$stage$prefix/lib/pkgconfig:/usr/lib/$multiarch/pkgconfig:/usr/share/pkgconfig
+    flags=$(PKG_CONFIG_SYSROOT_DIR=$stage PKG_CONFIG_LIBDIR=$pc_path pkg-config --cflags --libs pkg_utils)
     echo "pkg-config gives: $flags"
     case $flags in *bsd*) echo "consumers: libbsd leaks into the consumer's flags" >&2; exit 1 ;; esac
+    static_libs=$(PKG_CONFIG_LIBDIR=$pc_path pkg-config --static --libs pkg_utils)
+    echo "pkg-config --static gives: $static_libs"
+    for lib in -lpkg_utils -lbsd -lmd; do
+        case " $static_libs " in *" $lib "*) ;; *) echo "consumers: --static lacks $lib" >&2; exit 1 ;; esac
+    done
+    version=$(PKG_CONFIG_LIBDIR=$pc_path pkg-config --modversion pkg_utils)
     out=$top/build/consumer-pkgconfig-$build
     # shellcheck disable=SC2086 # the flags are meant to split into words
-    $cc -std=c99 -Wall -Wextra -Werror -pedantic tests/c_consumer.c $flags -o "$out-c"
+    $cc -std=c99 -Wall -Wextra -Werror -pedantic "-DPKG_UTILS_EXPECTED_VERSION=\"$version\"" tests/c_consumer.c \
+        $flags -o "$out-c"
     # shellcheck disable=SC2086
     $cxx -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/cpp_consumer.cpp $flags -o "$out-cpp"
     # shellcheck disable=SC2086
     $cxx -std=c++17 -Wall -Wextra -Wpedantic -Werror -fno-exceptions -fno-rtti tests/cpp_consumer.cpp $flags \
         -o "$out-cpp-bare"
+    # shellcheck disable=SC2086
+    warning=$($cxx -std=c++17 -Wall -fsyntax-only tests/cpp_dropped_result.cpp $flags 2>&1 || true)
+    case $warning in
+        *cpp_dropped_result.cpp:9:*nodiscard*) echo "a dropped result warns: $(echo "$warning" | grep -m 1 nodiscard)" ;;
+        *) echo "consumers: a dropped result does not warn: $warning" >&2; exit 1 ;;
+    esac
     for program in "$out-c" "$out-cpp" "$out-cpp-bare"; do
         LD_LIBRARY_PATH=$stage$prefix/lib $run "$program"
     done
-    echo "C and C++ consumers built with pkg-config run"
+    echo "C and C++ consumers built with pkg-config run, version $version"
 
     echo "== $build: find_package"
     out=$top/build/consumer-cmake-$build
@@ -65,6 +79,15 @@ for build in gcc armhf; do
     cmake -S tests/consumers -B "$out" $toolchain -DCMAKE_PREFIX_PATH=$stage$prefix \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build "$out"
+    # The 0.x package matches its own minor version alone.
+    for request in 0.1 0.3; do
+        if cmake -S tests/consumers -B "$out-$request" $toolchain -DCMAKE_PREFIX_PATH=$stage$prefix \
+            -DPKG_UTILS_REQUEST=$request >"$out-$request.log" 2>&1; then
+            echo "consumers: find_package(pkg_utils $request) accepts version $version" >&2
+            exit 1
+        fi
+    done
+    echo "find_package(pkg_utils 0.1) and (0.3) refuse version $version"
     for program in c_consumer cpp_consumer; do
         LD_LIBRARY_PATH=$stage$prefix/lib $run "$out/$program"
     done

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Builds the library and its example, lays out a sample package in the
 # software tree under /tmp/sw (never overwriting a file already there), then
-# locates and reads it, and shows what a missing package gives.
+# locates and reads it, and shows what a missing package gives.  Removes
+# exactly what it laid out, and nothing else.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
@@ -10,12 +11,28 @@ cmake --build build/demo -j "$(nproc)" >/dev/null
 show=build/demo/examples/pkginfo_show
 
 sample=/tmp/sw/fp/0/0/core/mount/.pkginfo
-mkdir -p "$(dirname "$sample")"
+# What the demo made, deepest last, so that it is removed in reverse.
+made=""
+cleanup() {
+    for path in $made; do
+        if [ -d "$path" ]; then rmdir "$path"; else rm -f "$path"; fi
+    done
+}
+trap cleanup EXIT
+dir=""
+for part in tmp sw fp 0 0 core mount; do
+    dir=$dir/$part
+    if [ ! -e "$dir" ]; then
+        mkdir "$dir"
+        made="$dir $made"
+    fi
+done
 if [ -e "$sample" ]; then
     echo "# $sample is already there; it is read as it is."
 else
     printf 'Name: core\n.Version:  4.2.1-r7 \r\n.CardTypes: fp cc\nDescription: core services\n' >"$sample"
-    echo "# laid out $sample"
+    made="$sample $made"
+    echo "# laid out $sample (removed again at the end)"
 fi
 
 echo "\$ pkginfo_show 1 0 -1 core      # card type 1 (fp), slot 0, no subslot"

@@ -2,14 +2,16 @@
 # Builds the library, its tests and benchmark with g++ and with clang, and
 # for armhf with the cross toolchain, warnings as errors, and runs every test
 # (the armhf ones under qemu-arm, then again on a real 32-bit ARM kernel
-# under qemu-system-arm); then the reliability runs (sanitizers, valgrind,
-# 60 seconds of fuzzing per target, static checks) and the packaging checks
-# (interface, ABI baselines, installed consumers, a build against a
-# sysroot).  The caller's CFLAGS, CXXFLAGS, LDFLAGS and CMAKE_BUILD_TYPE are
-# passed through untouched.
+# under qemu-system-arm); the native suite once more as an unprivileged
+# user; then the reliability runs (sanitizers, valgrind, 60 seconds of
+# fuzzing per target, static checks) and the packaging checks (interface,
+# ABI baselines, installed consumers, a build against a sysroot).  The
+# machine's /tmp/sw must be the same afterwards.  The caller's CFLAGS,
+# CXXFLAGS, LDFLAGS and CMAKE_BUILD_TYPE are passed through untouched.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+tree_before=$(scripts/tree-listing.sh)
 
 for build in gcc clang armhf; do
     case $build in
@@ -26,6 +28,7 @@ for build in gcc clang armhf; do
 done
 
 scripts/arm-system.sh
+scripts/unprivileged.sh
 scripts/sanitize.sh
 scripts/valgrind.sh
 scripts/fuzz.sh 60
@@ -34,3 +37,10 @@ scripts/check-interface.sh
 scripts/abi.sh
 scripts/consumers.sh
 scripts/arm-sysroot.sh
+
+if [ "$(scripts/tree-listing.sh)" != "$tree_before" ]; then
+    echo "test: the run changed /tmp/sw; it was:" >&2
+    echo "$tree_before" >&2
+    exit 1
+fi
+echo "test: every check passed; /tmp/sw as it was"

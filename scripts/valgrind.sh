@@ -14,7 +14,8 @@ cmake -S . -B $build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     "-DMEMORYCHECK_COMMAND_OPTIONS=--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes"
 cmake --build $build -j "$(nproc)"
 rm -f $build/Testing/Temporary/MemoryChecker.*.log
-ctest --test-dir $build -T memcheck --output-on-failure -j "$(nproc)" \
+# valgrind slows every test down many times over.
+ctest --test-dir $build -T memcheck --output-on-failure -j "$(nproc)" --timeout 600 \
     -E '^(library_surface|benchmark_smoke|Load\.|StackDepth\.)'
 
 # valgrind lists every descriptor open at exit; those the test opened itself
