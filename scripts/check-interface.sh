@@ -2,7 +2,9 @@
 # Holds the library's interface in its three places against each other: the
 # export list (pkg_utils/pkg_utils.map), the header's declarations and the
 # manual pages (their names, files and synopsis prototypes); and the C++
-# header's functions and types against its page, pkg_utils.hpp(3).
+# header's functions and types against its page, pkg_utils.hpp(3); and the
+# synopsis of pkginfo(1) against what pkginfo --help prints (build/gcc's,
+# or $PKGINFO).
 set -eu
 cd "$(dirname "$0")/.."
 status=0
@@ -60,11 +62,27 @@ fi
 enum=$(grep '^enum class card_type' pkg_utils/pkg_utils.hpp)
 grep -qxF "$enum" man/pkg_utils.hpp.3 || fail "pkg_utils.hpp(3) does not show the header's '$enum'"
 
+# The command: its page's synopsis against what --help prints.
+pkginfo=${PKGINFO:-build/gcc/pkginfo/pkginfo}
+if [ -x "$pkginfo" ]; then
+    help_synopsis=$(LD_LIBRARY_PATH=$(dirname "$pkginfo")/../pkg_utils "$pkginfo" --help |
+        sed -n 's/^\(usage:\)\{0,1\} *\(pkginfo .*\)$/\2/p')
+    man_synopsis=$(mandoc -Tascii -O width=200 man/pkginfo.1 | sed "s/.\x08//g" |
+        awk '/^SYNOPSIS/ { on = 1; next } /^[A-Z]/ { on = 0 } on && NF { sub(/^ +/, ""); print }')
+    if [ "$help_synopsis" != "$man_synopsis" ]; then
+        fail "pkginfo(1) synopsis differs from pkginfo --help:"
+        printf 'help:   %s\n' "$help_synopsis" >&2
+        printf 'manual: %s\n' "$man_synopsis" >&2
+    fi
+else
+    fail "no $pkginfo to hold its --help against pkginfo(1); build build/gcc first"
+fi
+
 echo "== mandoc -Tlint"
-for page in man/*.3; do
+for page in man/*.1 man/*.3; do
     [ -L "$page" ] && continue
     mandoc -Tlint -W warning "$page" || fail "mandoc finds fault with $page"
 done
 
-[ $status -eq 0 ] && echo "check-interface: $(echo $exported | wc -w) operations, the same in the export list, the header and the manual; $(echo "$cpp_header" | wc -l) C++ functions, the same in pkg_utils.hpp and its page"
+[ $status -eq 0 ] && echo "check-interface: $(echo $exported | wc -w) operations, the same in the export list, the header and the manual; $(echo "$cpp_header" | wc -l) C++ functions, the same in pkg_utils.hpp and its page; $(echo "$man_synopsis" | wc -l) synopsis lines of pkginfo, the same in --help and pkginfo(1)"
 exit $status

@@ -1,0 +1,53 @@
+// The three entries of one package information file, read through the
+// library, and the ways the command prints them.
+#ifndef PKGINFO_ENTRIES_H
+#define PKGINFO_ENTRIES_H
+
+#include <cstddef>
+#include <cstdio>
+
+namespace pkginfo {
+
+// Exit statuses, as grep and dpkg-query have them.
+enum Status { kSuccess = 0, kNotThere = 1, kFailure = 2 };
+
+// One entry of a file: the subcommand that prints it, its label for people
+// and its field in JSON and shell output, the library's reader and its key.
+struct EntryKind {
+    const char *subcommand;
+    const char *label;
+    const char *field;
+    int (*read)(const char *, char *, std::size_t);
+    const char *key;
+};
+extern const EntryKind kEntryKinds[3];
+
+// Values are at most 250 bytes.
+using Value = char[256];
+
+struct Entries {
+    Value values[3];
+    bool found[3];
+};
+
+// Reads the three entries of the file at `path`.  Returns kSuccess when
+// the file was read (an entry may still be missing), kNotThere if it does
+// not exist, or kFailure if it cannot be opened or read (reported).
+Status read_entries(const char *path, Entries *entries);
+
+// Reads the entry `kind` of the file at `path` and prints its bare value;
+// reports and returns kNotThere or kFailure where there is none.
+Status print_entry(const char *path, const EntryKind &kind);
+
+enum class Format { people, shell, json };
+
+// Prints the three entries of the file at `path` in `format`; every missing
+// entry is reported, and gives kNotThere.
+Status print_show(const char *path, Format format);
+
+// Reports a file the library could not open or read, with its code.
+void complain_about_file(const char *path, int code);
+
+} // namespace pkginfo
+
+#endif

@@ -1,0 +1,261 @@
+#include "tree_list.h"
+
+#include "operands.h"
+#include "pkg_utils.h"
+#include "text_output.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <initializer_list>
+#include <unistd.h>
+
+namespace pkginfo {
+
+namespace {
+
+constexpr char kTree[] = "/tmp/sw";
+
+// A package as the walk found it; null identity for the boot file.
+struct Found {
+    const char *path;
+    const char *type;
+    const char *slot;
+    const char *subslot;
+    const char *package;
+    const Entries *entries;
+};
+
+// Paths compare as if every name ended in the '/' that follows it in the
+// path, so that listing each directory in this order lists whole paths in
+// byte order: "core" comes after "core-utils" as "core/" does.
+int path_order(const dirent **a, const dirent **b)
+{
+    const auto *x = reinterpret_cast<const unsigned char *>((*a)->d_name);
+    const auto *y = reinterpret_cast<const unsigned char *>((*b)->d_name);
+    while (*x != '\0' && *x == *y) {
+        ++x;
+        ++y;
+    }
+    const int left = *x != '\0' ? *x : '/';
+    const int right = *y != '\0' ? *y : '/';
+    return left - right;
+}
+
+// Formats a path; false if it does not fit, which no package's path of
+// the locator's does.
+template <typename... Parts> bool format_path(PathBuffer &path, const char *format, Parts... parts)
+{
+    const int length = std::snprintf(path, sizeof path, format, parts...);
+    return length >= 0 && static_cast<std::size_t>(length) < sizeof path;
+}
+
+int not_dots(const dirent *entry)
+{
+    return std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
+}
+
+class Listing {
+  public:
+    explicit Listing(bool json) : json_(json), escape_(!json && escapes_for(stdout)) {}
+
+    Status run()
+    {
+        if (!json_) {
+            row("TYPE", "SLOT", "SUBSLOT", "PACKAGE", "NAME", "VERSION", "CARD TYPES");
+        }
+        PathBuffer boot;
+        pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
+        if (access(boot, F_OK) == 0) {
+            print_package(boot, nullptr, nullptr, nullptr, nullptr);
+        }
+        walk_tree();
+        return status_;
+    }
+
+  private:
+    // The names in directory `dir`, sorted; false, with nothing to free,
+    // if it cannot be listed (reported unless it is not a directory).
+    bool list(const char *dir, dirent ***names, int *count)
+    {
+        *count = scandir(dir, names, not_dots, path_order);
+        if (*count >= 0) {
+            return true;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            complain("%s: %s", dir, std::strerror(errno));
+            status_ = kFailure;
+        }
+        return false;
+    }
+
+    template <typename Visit> void each_name(const char *dir, Visit visit)
+    {
+        dirent **names = nullptr;
+        int count = 0;
+        if (!list(dir, &names, &count)) {
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            visit(names[i]->d_name);
+            std::free(names[i]);
+        }
+        std::free(names);
+    }
+
+    void walk_tree()
+    {
+        each_name(kTree, [this](const char *name) {
+            for (const int type : {PKG_CARD_RP, PKG_CARD_FP, PKG_CARD_CC}) {
+                if (std::strcmp(name, kCardTypeNames[type]) == 0) {
+                    walk_slots(type, name);
+                    return;
+                }
+            }
+            // The unnamed card type's directory has no characters, so its
+            // slots lie in the tree's root.
+            int number = 0;
+            if (parse_decimal_int(name, &number)) {
+                walk_subslots(PKG_CARD_UNNAMED, "", name);
+            }
+        });
+    }
+
+    void walk_slots(int type, const char *type_dir)
+    {
+        PathBuffer dir;
+        if (!format_path(dir, "%s/%s", kTree, type_dir)) {
+            return;
+        }
+        each_name(dir, [&](const char *slot) {
+            int number = 0;
+            if (parse_decimal_int(slot, &number)) {
+                walk_subslots(type, type_dir, slot);
+            }
+        });
+    }
+
+    void walk_subslots(int type, const char *type_dir, const char *slot)
+    {
+        PathBuffer dir;
+        if (!format_path(dir, "%s/%s/%s", kTree, type_dir, slot)) {
+            return;
+        }
+        each_name(dir, [&](const char *subslot) {
+            int number = 0;
+            if (parse_decimal_int(subslot, &number)) {
+                walk_packages(type, type_dir, slot, subslot);
+            }
+        });
+    }
+
+    void walk_packages(int type, const char *type_dir, const char *slot, const char *subslot)
+    {
+        PathBuffer dir;
+        if (!format_path(dir, "%s/%s/%s/%s", kTree, type_dir, slot, subslot)) {
+            return;
+        }
+        each_name(dir, [&](const char *package) {
+            PathBuffer walked;
+            if (!format_path(walked, "%s/%s/mount/.pkginfo", dir, package)) {
+                return;
+            }
+            // Only where the locator leads: numbers written as it writes
+            // them, names it accepts, no boot package.
+            int slot_number = 0;
+            int subslot_number = 0;
+            parse_decimal_int(slot, &slot_number);
+            parse_decimal_int(subslot, &subslot_number);
+            PathBuffer located;
+            pkg_get_pkginfo_path(type, slot_number, subslot_number, package, located, sizeof located);
+            if (std::strcmp(walked, located) != 0) {
+                return;
+            }
+            if (access(located, F_OK) != 0) {
+                if (errno != ENOENT && errno != ENOTDIR) {
+                    complain("%s: %s", located, std::strerror(errno));
+                    status_ = kFailure;
+                }
+                return;
+            }
+            print_package(located, kCardTypeNames[type], slot, subslot, package);
+        });
+    }
+
+    void print_package(const char *path, const char *type, const char *slot, const char *subslot,
+                       const char *package)
+    {
+        Entries entries;
+        const Status read = read_entries(path, &entries);
+        if (read == kFailure) {
+            status_ = kFailure;
+        }
+        if (read != kSuccess) {
+            return;
+        }
+        if (json_) {
+            print_json(Found{path, type, slot, subslot, package, &entries});
+            return;
+        }
+        const char *dash = "-";
+        const auto value = [&](std::size_t i) { return entries.found[i] ? entries.values[i] : dash; };
+        row(type != nullptr ? type : dash, slot != nullptr ? slot : dash, subslot != nullptr ? subslot : dash,
+            package != nullptr ? package : path, value(0), value(1), value(2));
+    }
+
+    void print_json(const Found &found)
+    {
+        const auto string_or_null = [](const char *key, const char *text, bool found_text) {
+            std::printf(",\"%s\":", key);
+            if (found_text) {
+                put_json_string(text, stdout);
+            } else {
+                std::fputs("null", stdout);
+            }
+        };
+        std::fputs("{\"path\":", stdout);
+        put_json_string(found.path, stdout);
+        string_or_null("type", found.type, found.type != nullptr);
+        // Numbers as the directory names give them, which are decimal ints.
+        std::printf(",\"slot\":%s,\"subslot\":%s", found.slot != nullptr ? found.slot : "null",
+                    found.subslot != nullptr ? found.subslot : "null");
+        string_or_null("package", found.package, found.package != nullptr);
+        for (std::size_t i = 0; i < 3; ++i) {
+            string_or_null(kEntryKinds[i].field, found.entries->values[i], found.entries->found[i]);
+        }
+        std::fputs("}\n", stdout);
+    }
+
+    // One row for people, its columns aligned as long as values fit them.
+    void row(const char *type, const char *slot, const char *subslot, const char *package, const char *name,
+             const char *version, const char *card_types)
+    {
+        const struct {
+            const char *text;
+            std::size_t width;
+        } columns[] = {{type, 7}, {slot, 5}, {subslot, 7}, {package, 20}, {name, 20}, {version, 16}, {card_types, 0}};
+        for (const auto &column : columns) {
+            put_for_people(column.text, escape_, stdout);
+            if (column.width == 0) {
+                break;
+            }
+            const std::size_t length = std::strlen(column.text);
+            std::printf("%*s", static_cast<int>(length < column.width ? column.width - length + 2 : 2), "");
+        }
+        std::fputc('\n', stdout);
+    }
+
+    bool json_;
+    bool escape_;
+    Status status_ = kSuccess;
+};
+
+} // namespace
+
+Status print_list(bool json)
+{
+    return Listing(json).run();
+}
+
+} // namespace pkginfo
