@@ -46,7 +46,7 @@ Status usage_error(const char *what, const char *word = nullptr)
     } else {
         pkginfo::complain("%s", what);
     }
-    std::fputs("Try 'pkginfo --help'.\n", stderr);
+    std::fputs("pkginfo: try 'pkginfo --help'\n", stderr);
     return pkginfo::kFailure;
 }
 
@@ -93,7 +93,7 @@ Status resolve(char **operands, int count, bool file_allowed, Target *target)
     }
     pkg_get_pkginfo_path(card_type, slot, subslot, operands[3], target->path, sizeof target->path);
     if (target->path[0] == '\0') {
-        pkginfo::complain("%s: not a package name the software tree can hold", operands[3]);
+        pkginfo::complain("'%s': not a package name the software tree can hold", operands[3]);
         return pkginfo::kFailure;
     }
     return pkginfo::kSuccess;
@@ -171,7 +171,7 @@ int main(int argc, char **argv)
 {
     // Values are trimmed with the locale's whitespace, as the library's
     // callers in this locale get them.
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     opterr = 0;
     const option options[] = {{"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     for (int c; (c = getopt_long(argc, argv, "+", options, nullptr)) != -1;) {
@@ -188,7 +188,6 @@ int main(int argc, char **argv)
         }
     }
     if (optind >= argc) {
-        std::fputs(kSynopsis, stderr);
         return usage_error("no subcommand");
     }
     return finish(run(argv[optind], argc - optind, argv + optind));

@@ -5,7 +5,8 @@
 # the runtime libraries they need.  Its /init runs each program, prints a
 # result line for each and a summary line, and powers off.  The programs'
 # files lie on ext4 over a loop device: unlike tmpfs, it refuses to open a
-# file past 2 GiB without large-file support.  Fails if any
+# file past 2 GiB without large-file support.  The pkginfo tests run the
+# command, with busybox's ash as the shell.  Fails if any
 # program fails, if the summary line is missing, or after a time limit.
 # Expects build/armhf (scripts/test.sh builds it; so does this script if it
 # is missing).
@@ -51,11 +52,12 @@ for program in $programs "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator"; d
     cp "$program" "$root/tests/"
 done
 cp "$build/pkg_utils/libpkg_utils.so" "$root/lib/"
+cp "$build/pkginfo/pkginfo" "$root/bin/pkginfo"
 
 # Exactly the shared libraries the programs need, from the multiarch
 # directories, found by following NEEDED entries.
 multiarch="/lib/arm-linux-gnueabihf /usr/lib/arm-linux-gnueabihf"
-pending=$(for file in "$root"/tests/* "$root/lib/libpkg_utils.so"; do
+pending=$(for file in "$root"/tests/* "$root/lib/libpkg_utils.so" "$root/bin/pkginfo"; do
     readelf -d "$file" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'
 done | sort -u)
 while [ -n "$pending" ]; do
@@ -82,6 +84,11 @@ echo "arm-system: initramfs with $(ls "$root/tests" | wc -l) programs and $(ls "
 #!/bin/busybox sh
 /bin/busybox --install -s /bin
 export PATH=/bin LD_LIBRARY_PATH=/lib TMPDIR=/tmp
+# The command the pkginfo tests run, as installed here.
+export PKGINFO=/bin/pkginfo PKGINFO_EMULATOR= PKGINFO_LIBRARY_DIR=/lib
+# A boot packages' file, which this throwaway root may hold, so that
+# pkginfo list shows one.
+printf 'Name: rp_boot\n.Version: 1.0-boot\n.CardTypes: rp\n' >/.pkginfo
 mount -t devtmpfs devtmpfs /dev
 exec 0</dev/console 1>/dev/console 2>&1
 mount -t proc proc /proc

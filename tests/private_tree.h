@@ -11,7 +11,8 @@
 // Gives the process an empty /tmp/sw of its own, a fresh one on every call;
 // returns why it could not, or the empty string.  As root only the mount
 // namespace is new; otherwise a user namespace that maps the caller's own
-// ids comes with it.
+// ids comes with it.  Where there is no /tmp/sw, a private /tmp holds the
+// new one and hides what the process made in /tmp before: call it first.
 std::string enter_private_software_tree();
 
 // Writes `contents` to `path` below the private tree, making its

@@ -1,0 +1,91 @@
+#!/bin/sh
+# What pkginfo costs a script, timed as whole processes with hyperfine,
+# the commands of a comparison side by side in one run:
+#  - start-up: `pkginfo version FILE` against the sed one-liner it
+#    replaces, on the same 100-byte file: 6 rounds of 50 runs each, the
+#    rounds alternating, medians over all 300 (bound: 0.8x sed);
+#  - `pkginfo list --json` over a generated tree of 10,000 packages against
+#    a find -exec awk one-liner that prints the same three entries, medians
+#    of 10 runs each (no bound).
+# It all runs in a private mount namespace: the tree lies on a tmpfs on
+# /tmp/sw there, never in the machine's, and the dynamic loader's cache
+# there also lists the build's library, so that the program built for
+# installing finds it as an installed one does, with no run path.  Also
+# prints the program's NEEDED entries and the stripped size of the armhf
+# one.  Expects build/gcc, and build/armhf for the size, as scripts/test.sh
+# builds them.
+# usage: bench/pkginfo_cost.sh
+set -eu
+cd "$(dirname "$0")/.."
+top=$PWD
+pkginfo=$top/build/gcc/pkginfo/pkginfo
+[ -x "$pkginfo" ] || { echo "pkginfo_cost: build build/gcc first (scripts/test.sh)" >&2; exit 1; }
+# Not below /tmp, which the tree's namespace may cover.
+work=$top/build/pkginfo-cost
+rm -rf "$work"
+mkdir -p "$work"
+
+file=$work/pkginfo
+printf 'Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp cc\nDescription: core services of the card\n' >"$file"
+truncate -s 100 "$file"
+{
+    echo "include /etc/ld.so.conf"
+    echo "$top/build/gcc/pkg_utils"
+} >"$work/ld.so.conf"
+ldconfig -X -f "$work/ld.so.conf" -C "$work/ld.so.cache"
+
+cat >"$work/inside.sh" <<'SCRIPT'
+set -eu
+work=$1 pkginfo=$2 file=$3
+mount --bind "$work/ld.so.cache" /etc/ld.so.cache
+for round in 1 2 3 4 5 6; do
+    hyperfine -N --style none --warmup 5 --runs 50 --export-json "$work/startup-$round.json" \
+        "$pkginfo version $file" "sed -n s/^\.Version://p $file" >/dev/null 2>>"$work/hyperfine.log"
+done
+
+[ -e /tmp/sw ] || { mount -t tmpfs tmpfs /tmp; mkdir /tmp/sw; }
+mount -t tmpfs tmpfs /tmp/sw
+python3 - <<'PY'
+import os
+for i in range(10000):
+    kind = ("rp", "fp", "cc", "")[i % 4]
+    d = "/tmp/sw/%s/%d/%d/pkg%05d/mount" % (kind, i % 7, i % 3, i)
+    os.makedirs(d)
+    with open(d + "/.pkginfo", "w") as f:
+        f.write("Name: pkg%05d\n.Version: 1.%d\n.CardTypes: fp cc\nDescription: generated\n" % (i, i))
+PY
+awk_list="find /tmp/sw -path '*/mount/.pkginfo' -exec awk 'FNR == 1 && NR > 1 { print f, n, v, c; n = v = c = \"\" } FNR == 1 { f = FILENAME } /^Name:/ && n == \"\" { n = substr(\$0, 6) } /^\\.Version:/ && v == \"\" { v = substr(\$0, 10) } /^\\.CardTypes:/ && c == \"\" { c = substr(\$0, 12) } END { print f, n, v, c }' {} +"
+[ "$("$pkginfo" list --json | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: pkginfo list lost packages" >&2; exit 1; }
+[ "$(sh -c "$awk_list" | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: the awk one-liner lost packages" >&2; exit 1; }
+hyperfine --style none --warmup 1 --runs 10 --export-json "$work/list.json" "$pkginfo list --json >/dev/null" \
+    "$awk_list >/dev/null" >/dev/null 2>>"$work/hyperfine.log"
+SCRIPT
+# hyperfine's warnings of a noisy machine go to a log, shown if it fails.
+[ "$(id -u)" -eq 0 ] && as_root="" || as_root=--map-root-user
+unshare $as_root --mount --propagation private sh "$work/inside.sh" "$work" "$pkginfo" "$file" ||
+    { cat "$work/hyperfine.log" >&2; exit 1; }
+
+python3 - "$work" <<'PY'
+import glob, json, statistics, sys
+work = sys.argv[1]
+def medians(files):
+    times = [[], []]
+    for name in files:
+        for i, result in enumerate(json.load(open(name))["results"]):
+            times[i] += result["times"]
+    return [statistics.median(t) for t in times], len(times[0])
+(ours, sed), runs = medians(sorted(glob.glob(work + "/startup-*.json")))
+ratio = ours / sed
+print("start-up, 100-byte file: pkginfo version %.0f us, sed %.0f us (medians of %d runs each): %.2fx sed "
+      "(bound 0.80x: %s)" % (ours * 1e6, sed * 1e6, runs, ratio, "within" if ratio <= 0.8 else "OVER"))
+(ours, awk), runs = medians([work + "/list.json"])
+print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms (medians of %d runs each): %.2fx"
+      % (ours * 1e3, awk * 1e3, runs, ours / awk))
+PY
+echo "NEEDED: $(readelf -d "$pkginfo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+arm=$top/build/armhf/pkginfo/pkginfo
+if [ -x "$arm" ]; then
+    arm-linux-gnueabihf-strip -o "$work/pkginfo.armhf" "$arm"
+    echo "armhf: $(wc -c <"$work/pkginfo.armhf") bytes stripped; NEEDED: $(readelf -d "$arm" |
+        sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
+fi

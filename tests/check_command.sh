@@ -1,0 +1,35 @@
+#!/bin/sh
+# Checks the built pkginfo command: built for the target, needing only the
+# library and the C library (no C++ runtime, whose load would slow every
+# start), without a run path, and hardened as a distribution builds.
+# usage: check_command.sh PROGRAM TARGET   (TARGET: armhf or x86-64)
+set -u
+program=$1
+target=$2
+status=0
+fail() { echo "check_command: $*" >&2; status=1; }
+
+dynamic=$(readelf -dW "$program") || { echo "check_command: cannot read $program" >&2; exit 1; }
+header=$(readelf -hW "$program")
+segments=$(readelf -lW "$program")
+case $target in
+    armhf) machine='Machine: +ARM$' ;;
+    x86-64) machine='Machine: +Advanced Micro Devices X86-64' ;;
+    *) fail "unknown target '$target'"; machine=. ;;
+esac
+echo "$header" | grep -qE "$machine" || fail "not built for $target"
+
+needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+case $target in
+    # Where glibc keeps the stack protector's guard in its loader.
+    armhf) expected="ld-linux-armhf.so.3 libc.so.6 libpkg_utils.so " ;;
+    *) expected="libc.so.6 libpkg_utils.so " ;;
+esac
+[ "$needed" = "$expected" ] || fail "needs '$needed', expected '$expected'"
+echo "$dynamic" | grep -qE '\((RPATH|RUNPATH)\)' && fail "has a run path"
+echo "$segments" | grep -q GNU_RELRO || fail "no RELRO segment"
+echo "$dynamic" | grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "not linked with BIND_NOW"
+echo "$segments" | awk '$1 == "GNU_STACK"' | grep -q 'RWE' && fail "executable stack"
+
+[ $status -eq 0 ] && echo "check_command: $target $program needs $needed"
+exit $status

@@ -1,0 +1,35 @@
+// Runs the pkginfo command the build made, as a script would, and collects
+// what it prints.  The build names the program, the emulator that runs it
+// (qemu-arm for a cross build, else none) and the library's directory; the
+// environment variables PKGINFO, PKGINFO_EMULATOR and PKGINFO_LIBRARY_DIR,
+// where set, name others (as on a machine the tests were copied to).
+#ifndef PKG_UTILS_TESTS_PKGINFO_RUNNER_H
+#define PKG_UTILS_TESTS_PKGINFO_RUNNER_H
+
+#include <string>
+#include <vector>
+
+struct CommandResult {
+    int status = -1; // the exit status, or -1 if the program did not exit
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    // As nobody when the tests run as root, else as the tests' own user.
+    bool unprivileged = false;
+    // NAME=value settings added to the environment.
+    std::vector<std::string> env;
+    // A terminal to give the program as stdout and stderr, read back through
+    // `terminal_master`; -1 for pipes.
+    int terminal = -1;
+    int terminal_master = -1;
+};
+
+CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options = {});
+
+// Runs `script` with the shell `shell` (an argv, such as {"sh"} or
+// {"busybox", "ash"}), `pkginfo` on its PATH.
+CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script);
+
+#endif

@@ -1,0 +1,156 @@
+// pkginfo's arguments and exit statuses: usage errors give 2 and a message
+// on stderr alone, a missing file or entry 1, any other failure 2; results
+// go to stdout and nothing else does.
+#include "fixture_dir.h"
+#include "pkg_utils.h"
+#include "pkginfo_runner.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+struct UsageCase {
+    const char *label;
+    std::vector<std::string> args;
+    int status;
+    const char *err; // what stderr must hold
+};
+
+std::ostream &operator<<(std::ostream &out, const UsageCase &c)
+{
+    return out << c.label;
+}
+
+} // namespace
+
+class UsageErrors : public testing::TestWithParam<UsageCase> {};
+
+TEST_P(UsageErrors, GiveStatusTwoAndAMessageOnStderrOnly)
+{
+    const UsageCase &c = GetParam();
+    const CommandResult got = run_pkginfo(c.args);
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.out, "");
+    for (std::size_t line = 0; line < got.err.size(); line = got.err.find('\n', line) + 1) {
+        EXPECT_EQ(got.err.compare(line, 9, "pkginfo: "), 0) << got.err;
+    }
+    EXPECT_NE(got.err.find(c.err), std::string::npos) << got.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UsageErrors,
+    testing::Values(UsageCase{"no_arguments", {}, 2, "no subcommand"},
+                    UsageCase{"unknown_subcommand", {"frob", "x"}, 2, "unknown subcommand 'frob'"},
+                    UsageCase{"slot_not_a_number", {"path", "fp", "x", "0", "core"}, 2, "SLOT is a decimal int, not 'x'"},
+                    UsageCase{"slot_with_plus", {"path", "fp", "+1", "0", "core"}, 2, "not '+1'"},
+                    UsageCase{"slot_with_blank", {"path", "fp", " 1", "0", "core"}, 2, "not ' 1'"},
+                    UsageCase{"slot_empty", {"path", "fp", "", "0", "core"}, 2, "not ''"},
+                    UsageCase{"subslot_past_int", {"path", "fp", "0", "2147483648", "core"}, 2,
+                              "SUBSLOT is a decimal int, not '2147483648'"},
+                    UsageCase{"subslot_below_int", {"path", "fp", "0", "-2147483649", "core"}, 2, "SUBSLOT"},
+                    UsageCase{"type_zz", {"path", "zz", "0", "0", "core"}, 2, "TYPE is rp, fp, cc, unnamed or 0 to 3"},
+                    UsageCase{"type_code_4", {"path", "4", "0", "0", "core"}, 2, "not '4'"},
+                    UsageCase{"type_upper_case", {"version", "FP", "0", "0", "core"}, 2, "not 'FP'"},
+                    UsageCase{"too_many_operands", {"path", "fp", "0", "0", "core", "extra"}, 2,
+                              "too many operands"},
+                    UsageCase{"too_few_operands", {"path", "fp", "0", "0"}, 2, "too few operands"},
+                    UsageCase{"path_takes_no_file", {"path", "/tmp/x"}, 2, "too few operands"},
+                    UsageCase{"two_operands", {"name", "a", "b"}, 2, "too few operands"},
+                    UsageCase{"no_operands", {"version"}, 2, "too few operands"},
+                    UsageCase{"list_with_operands", {"list", "x"}, 2, "list takes no operands"},
+                    UsageCase{"unknown_option", {"--frob"}, 2, "unknown option '--frob'"},
+                    UsageCase{"unknown_short_option", {"-x"}, 2, "unknown option '-x'"},
+                    UsageCase{"unknown_show_option", {"show", "--yaml", "/x"}, 2, "unknown option '--yaml'"},
+                    UsageCase{"list_takes_no_shell", {"list", "--shell"}, 2, "unknown option '--shell'"},
+                    UsageCase{"name_takes_no_json", {"name", "--json", "/x"}, 2, "unknown option '--json'"},
+                    UsageCase{"shell_and_json", {"show", "--shell", "--json", "/x"}, 2, "exclude each other"},
+                    UsageCase{"rejected_name", {"path", "fp", "0", "0", "../etc"}, 2,
+                              "'../etc': not a package name the software tree can hold"},
+                    UsageCase{"rejected_name_read", {"version", "rp", "0", "0", "a/b"}, 2, "not a package name"}),
+    [](const testing::TestParamInfo<UsageCase> &param) { return std::string(param.param.label); });
+
+TEST(PkginfoCommand, HelpAndVersionGoToStdout)
+{
+    const CommandResult help = run_pkginfo({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n", 0), 0U) << help.out;
+    EXPECT_NE(help.out.find("       pkginfo list [--json]\n"), std::string::npos);
+    EXPECT_EQ(help.err, "");
+
+    const CommandResult version = run_pkginfo({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, std::string("pkginfo ") + PKG_UTILS_VERSION_STRING + "\n");
+    EXPECT_EQ(version.err, "");
+}
+
+TEST(PkginfoCommand, PathOfEveryCardTypeByNameAndCode)
+{
+    const struct {
+        std::vector<std::string> args;
+        const char *path;
+    } cases[] = {
+        {{"path", "rp", "1", "2", "core"}, "/tmp/sw/rp/1/2/core/mount/.pkginfo"},
+        {{"path", "0", "1", "2", "core"}, "/tmp/sw/rp/1/2/core/mount/.pkginfo"},
+        {{"path", "fp", "0", "-1", "core"}, "/tmp/sw/fp/0/0/core/mount/.pkginfo"},
+        {{"path", "2", "-1", "-2", "core"}, "/tmp/sw/cc/-1/-2/core/mount/.pkginfo"},
+        {{"path", "unnamed", "0", "0", "core"}, "/tmp/sw//0/0/core/mount/.pkginfo"},
+        {{"path", "3", "2147483647", "-2147483648", "x"}, "/tmp/sw//2147483647/-2147483648/x/mount/.pkginfo"},
+        {{"path", "fp", "5", "6", "rp_bootstrap"}, "/.pkginfo"},
+    };
+    for (const auto &c : cases) {
+        const CommandResult got = run_pkginfo(c.args);
+        EXPECT_EQ(got.status, 0) << c.path << ": " << got.err;
+        EXPECT_EQ(got.out, std::string(c.path) + "\n");
+        EXPECT_EQ(got.err, "");
+    }
+}
+
+TEST(PkginfoCommand, FileOperandStatuses)
+{
+    const FixtureDir dir;
+    const std::string file = dir.write("info", "Name: core\n.Version:  4.2 \r\n");
+    const std::string missing = dir.path("missing");
+    const struct {
+        const char *label;
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"found", {"version", file}, 0, "4.2\n", ""},
+        {"found_name", {"name", file}, 0, "core\n", ""},
+        {"no_entry", {"card-types", file}, 1, "", "pkginfo: " + file + ": no .CardTypes entry\n"},
+        {"no_file", {"name", missing}, 1, "", "pkginfo: " + missing + ": No such file or directory\n"},
+        {"not_a_directory", {"name", file + "/x"}, 2, "", "pkginfo: " + file + "/x: Not a directory\n"},
+        {"show_with_an_entry_missing", {"show", "--shell", file}, 1, "name='core'\nversion='4.2'\ncard_types=''\n",
+         "pkginfo: " + file + ": no .CardTypes entry\n"},
+        {"show_no_file", {"show", missing}, 1, "", "pkginfo: " + missing + ": No such file or directory\n"},
+        {"show_not_a_directory", {"show", "--json", file + "/x"}, 2, "", "pkginfo: " + file + "/x: Not a directory\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const CommandResult got = run_pkginfo(c.args);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.out, c.out);
+        EXPECT_EQ(got.err, c.err);
+    }
+}
+
+TEST(PkginfoCommand, UnreadableFileGivesStatusTwoNamingFileAndReason)
+{
+    const FixtureDir dir;
+    const std::string file = dir.write("secret", "Name: core\n");
+    ASSERT_EQ(chmod(file.c_str(), 0), 0);
+    chmod(dir.path("").c_str(), 0755);
+    RunOptions as_nobody;
+    as_nobody.unprivileged = true;
+    for (const char *subcommand : {"name", "show"}) {
+        const CommandResult got = run_pkginfo({subcommand, file}, as_nobody);
+        EXPECT_EQ(got.status, 2) << subcommand;
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, "pkginfo: " + file + ": " + std::strerror(EACCES) + "\n");
+    }
+}
