@@ -143,8 +143,8 @@ PKG_UTILS_API void pkg_get_pkginfo_path(int card_type, int slot, int subslot, co
     const std::size_t card_dir_length = pkg_card_type_names[card_type][0] == '\0' ? 0 : kCardDirLength;
     const Decimal slot_text(slot);
     const Decimal subslot_text(subslot == -1 ? 0 : subslot);
-    const std::size_t name_at = (sizeof kRoot - 1) + card_dir_length + 1 + slot_text.length() + 1 +
-                                subslot_text.length() + 1;
+    const std::size_t name_at =
+        (sizeof kRoot - 1) + card_dir_length + 1 + slot_text.length() + 1 + subslot_text.length() + 1;
     BoundedText path(buf, size);
     // The name first: it may lie in buf, where the text before it goes.
     path.move(name_at, package, name_length);

@@ -23,19 +23,18 @@ constexpr char kSynopsis[] = "usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n"
                              "       pkginfo --help\n"
                              "       pkginfo --version\n";
 
-constexpr char kHelp[] =
-    "\n"
-    "Locates and reads package information files (.pkginfo) of the software\n"
-    "tree under /tmp/sw.\n"
-    "\n"
-    "  TYPE     rp, fp, cc or unnamed, or the code 0 to 3\n"
-    "  SLOT     the card number, a decimal int\n"
-    "  SUBSLOT  the second card number, a decimal int; -1 for none\n"
-    "  PACKAGE  the package name; names beginning rp_boot are boot packages\n"
-    "  FILE     a package information file\n"
-    "\n"
-    "Exit status: 0 success, 1 the file or an entry is not there, 2 a usage\n"
-    "error or any other failure.  See pkginfo(1).\n";
+constexpr char kHelp[] = "\n"
+                         "Locates and reads package information files (.pkginfo) of the software\n"
+                         "tree under /tmp/sw.\n"
+                         "\n"
+                         "  TYPE     rp, fp, cc or unnamed, or the code 0 to 3\n"
+                         "  SLOT     the card number, a decimal int\n"
+                         "  SUBSLOT  the second card number, a decimal int; -1 for none\n"
+                         "  PACKAGE  the package name; names beginning rp_boot are boot packages\n"
+                         "  FILE     a package information file\n"
+                         "\n"
+                         "Exit status: 0 success, 1 the file or an entry is not there, 2 a usage\n"
+                         "error or any other failure.  See pkginfo(1).\n";
 
 // Reports a usage error, with the word at fault if there is one; its
 // status.

@@ -133,7 +133,8 @@ bool escapes_for(std::FILE *out)
     return isatty(fileno(out)) != 0;
 }
 
-void complain(const char *format, ...)
+// printf-style, so that the compiler checks every call's arguments.
+void complain(const char *format, ...) // NOLINT(cert-dcl50-cpp)
 {
     char message[2 * PATH_MAX];
     va_list args;

@@ -183,8 +183,7 @@ class Listing {
         });
     }
 
-    void print_package(const char *path, const char *type, const char *slot, const char *subslot,
-                       const char *package)
+    void print_package(const char *path, const char *type, const char *slot, const char *subslot, const char *package)
     {
         Entries entries;
         const Status read = read_entries(path, &entries);
@@ -204,7 +203,7 @@ class Listing {
             package != nullptr ? package : path, value(0), value(1), value(2));
     }
 
-    void print_json(const Found &found)
+    static void print_json(const Found &found)
     {
         const auto string_or_null = [](const char *key, const char *text, bool found_text) {
             std::printf(",\"%s\":", key);
@@ -229,7 +228,7 @@ class Listing {
 
     // One row for people, its columns aligned as long as values fit them.
     void row(const char *type, const char *slot, const char *subslot, const char *package, const char *name,
-             const char *version, const char *card_types)
+             const char *version, const char *card_types) const
     {
         const struct {
             const char *text;

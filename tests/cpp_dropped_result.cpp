@@ -6,7 +6,7 @@ namespace {
 
 void drops_the_result()
 {
-    pkg_utils::version("/x");
+    pkg_utils::version("/x"); // cppcheck-suppress ignoredReturnValue
 }
 
 } // namespace

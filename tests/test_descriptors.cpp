@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <future>
-#include <sys/wait.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 

@@ -80,15 +80,25 @@ TEST(ShellQuoting, EvalAssignsTheExactBytesAndRunsNothing)
     const FixtureDir dir;
     const std::string marker = dir.path("ran");
     const std::string values[] = {
-        "$(touch " + marker + ")", "`touch " + marker + "`", "'; touch " + marker + "; '", "a\nb",
-        "it's", "''", "\\", "", " lead and trail ", "tab\there", "$HOME ${x:-y} !* ? [a] ~", "\x01\x7f\xff\x80",
-        "\"double\"", ";|&<>(){}",
+        "$(touch " + marker + ")",
+        "`touch " + marker + "`",
+        "'; touch " + marker + "; '",
+        "a\nb",
+        "it's",
+        "''",
+        "\\",
+        "",
+        " lead and trail ",
+        "tab\there",
+        "$HOME ${x:-y} !* ? [a] ~",
+        "\x01\x7f\xff\x80",
+        "\"double\"",
+        ";|&<>(){}",
     };
     for (const auto &shell : shells()) {
         for (const std::string &value : values) {
             const std::string file = dir.write("assignment", "name=" + shell_quoted(value) + "\n");
-            const CommandResult got =
-                run_shell(shell, "eval \"$(cat '" + file + "')\" && printf '%s' \"$name\"");
+            const CommandResult got = run_shell(shell, "eval \"$(cat '" + file + "')\" && printf '%s' \"$name\"");
             EXPECT_EQ(got.status, 0) << shell_name(shell) << ": " << got.err;
             EXPECT_EQ(hex(got.out), hex(value)) << shell_name(shell) << " for " << value;
             EXPECT_NE(access(marker.c_str(), F_OK), 0) << shell_name(shell) << " ran " << value;
@@ -103,8 +113,8 @@ TEST(ShellQuoting, ShowShellOfACraftedFileStaysData)
     const std::string name = "$(touch " + marker + ")";
     const std::string version = "`touch " + marker + "` it's";
     const std::string card_types = "'; touch " + marker + "; echo '";
-    const std::string file = dir.write("info", "Name: " + name + "\n.Version: " + version + "\n.CardTypes: " +
-                                                   card_types + "\n");
+    const std::string file =
+        dir.write("info", "Name: " + name + "\n.Version: " + version + "\n.CardTypes: " + card_types + "\n");
     for (const auto &shell : shells()) {
         const CommandResult got =
             run_shell(shell, "eval \"$(pkginfo show --shell '" + file +
@@ -124,10 +134,10 @@ TEST(JsonOutput, ARealParserReadsBackEveryValue)
     const std::string name = "say \"hi\" \\ back\\slash";
     const std::string version = "tab\there \x01 and \x1f";
     const std::string card_types = "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa6 \x7f";
-    const std::string file = dir.write("info", "Name: " + name + "\n.Version: " + version + "\n.CardTypes: " +
-                                                   card_types + "\n");
-    const CommandResult got =
-        run_shell({"sh"}, "pkginfo show --json '" + file + "' | " + python_reader("\"name\", \"version\", \"card_types\""));
+    const std::string file =
+        dir.write("info", "Name: " + name + "\n.Version: " + version + "\n.CardTypes: " + card_types + "\n");
+    const CommandResult got = run_shell({"sh"}, "pkginfo show --json '" + file + "' | " +
+                                                    python_reader("\"name\", \"version\", \"card_types\""));
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, hex(name) + "|" + hex(version) + "|" + hex(card_types) + "\n");
 
@@ -228,10 +238,9 @@ std::string on_terminal(const std::vector<std::string> &args, const std::string 
 TEST(TerminalOutput, ControlCharactersAreShownEscaped)
 {
     const FixtureDir dir;
-    const std::string file =
-        dir.write("info", "Name: a\x1b[31mred\x07\n.Version: \x9b"
-                          "2J\n.CardTypes: caf\xc3\xa9 \xc2\x9b"
-                          "x\n");
+    const std::string file = dir.write("info", "Name: a\x1b[31mred\x07\n.Version: \x9b"
+                                               "2J\n.CardTypes: caf\xc3\xa9 \xc2\x9b"
+                                               "x\n");
     EXPECT_EQ(on_terminal({"show", file}, "C"), "name        a\\x1b[31mred\\x07\n"
                                                 "version     \\x9b2J\n"
                                                 "card types  caf\xc3\xa9 \xc2\\x9bx\n");

@@ -25,10 +25,10 @@ const char kPackages[][2][64] = {
 
 // Not where the locator leads: passed over by list.
 const char *const kOffLayout[] = {
-    "/tmp/sw/fp/01/0/lead/mount/.pkginfo",      "/tmp/sw/fp/0/-1/none/mount/.pkginfo",
-    "/tmp/sw/fp/x/0/word/mount/.pkginfo",       "/tmp/sw/fp/0/0/rp_boot_x/mount/.pkginfo",
-    "/tmp/sw/zz/0/0/type/mount/.pkginfo",       "/tmp/sw/unnamed/0/0/literal/mount/.pkginfo",
-    "/tmp/sw/fp/0/0/nomount/other/.pkginfo",    "/tmp/sw/fp/0/0/core/.pkginfo",
+    "/tmp/sw/fp/01/0/lead/mount/.pkginfo",        "/tmp/sw/fp/0/-1/none/mount/.pkginfo",
+    "/tmp/sw/fp/x/0/word/mount/.pkginfo",         "/tmp/sw/fp/0/0/rp_boot_x/mount/.pkginfo",
+    "/tmp/sw/zz/0/0/type/mount/.pkginfo",         "/tmp/sw/unnamed/0/0/literal/mount/.pkginfo",
+    "/tmp/sw/fp/0/0/nomount/other/.pkginfo",      "/tmp/sw/fp/0/0/core/.pkginfo",
     "/tmp/sw/fp/2147483648/0/big/mount/.pkginfo",
 };
 
@@ -99,14 +99,23 @@ TEST_F(PkginfoTree, EntriesByPackageIdentity)
         {{"version", "cc", "-1", "3", "db"}, 0, "7\n", ""},
         {{"version", "unnamed", "0", "-1", "core"}, 0, "0.9\n", ""},
         {{"card-types", "unnamed", "0", "0", "core"}, 0, "\n", ""},
-        {{"version", "fp", "1", "-2", "net"}, 1, "", "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .Version entry\n"},
-        {{"version", "fp", "0", "0", "absent"}, 1, "",
+        {{"version", "fp", "1", "-2", "net"},
+         1,
+         "",
+         "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .Version entry\n"},
+        {{"version", "fp", "0", "0", "absent"},
+         1,
+         "",
          "pkginfo: /tmp/sw/fp/0/0/absent/mount/.pkginfo: No such file or directory\n"},
         {{"show", "fp", "0", "-1", "core"}, 0, "name        core\nversion     4.2.1-r7\ncard types  fp cc\n", ""},
         {{"show", "--shell", "cc", "-1", "3", "db"}, 0, "name='db'\nversion='7'\ncard_types='cc'\n", ""},
-        {{"show", "--json", "unnamed", "0", "0", "core"}, 0, "{\"name\":\"core\",\"version\":\"0.9\",\"card_types\":\"\"}\n",
+        {{"show", "--json", "unnamed", "0", "0", "core"},
+         0,
+         "{\"name\":\"core\",\"version\":\"0.9\",\"card_types\":\"\"}\n",
          ""},
-        {{"show", "--json", "fp", "1", "-2", "net"}, 1, "{\"name\":\"net\",\"version\":null,\"card_types\":null}\n",
+        {{"show", "--json", "fp", "1", "-2", "net"},
+         1,
+         "{\"name\":\"net\",\"version\":null,\"card_types\":null}\n",
          "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .Version entry\n"
          "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .CardTypes entry\n"},
         {{"show", "fp", "1", "-2", "net"}, 1, "name        net\nversion\ncard types\n", nullptr},
@@ -145,8 +154,8 @@ TEST_F(PkginfoTree, ListForPeopleHasOneAlignedRowAPackage)
     EXPECT_EQ(got.status, 0) << got.err;
     std::vector<std::string> lines = lines_of(got.out);
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(words_of(lines[0]), (std::vector<std::string>{"TYPE", "SLOT", "SUBSLOT", "PACKAGE", "NAME", "VERSION",
-                                                            "CARD", "TYPES"}));
+    EXPECT_EQ(words_of(lines[0]),
+              (std::vector<std::string>{"TYPE", "SLOT", "SUBSLOT", "PACKAGE", "NAME", "VERSION", "CARD", "TYPES"}));
     lines.erase(lines.begin());
     if (boot_file_exists()) {
         ASSERT_FALSE(lines.empty());
