@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the native and the armhf build with DESTDIR, as a packager would,
-# to a prefix other than the one they were configured with, then builds
+# to a prefix other than the one they were configured with, checks the
+# installed pkginfo command and its page, then builds
 # the consumer programs of tests/ out of the tree against each installed
 # copy, with pkg-config and with find_package, and runs them (the armhf
 # ones under qemu-arm).  Expects scripts/test.sh to have built build/gcc
@@ -25,6 +26,13 @@ for build in gcc armhf; do
     DESTDIR=$stage cmake --install "build/$build" --prefix $prefix >/dev/null
     lib=$stage$prefix/lib/libpkg_utils.so
     [ -f "$stage$prefix/include/pkg_utils.hpp" ] || { echo "consumers: pkg_utils.hpp not installed" >&2; exit 1; }
+    [ -f "$stage$prefix/share/man/man1/pkginfo.1" ] || { echo "consumers: pkginfo(1) not installed" >&2; exit 1; }
+    command=$stage$prefix/bin/pkginfo
+    [ -x "$command" ] || { echo "consumers: bin/pkginfo not installed" >&2; exit 1; }
+    if readelf -d "$command" | grep -qE '\((RPATH|RUNPATH)\)'; then
+        echo "consumers: the installed $build pkginfo has a run path" >&2
+        exit 1
+    fi
     if readelf -d "$lib" | grep -qE '\((RPATH|RUNPATH)\)'; then
         echo "consumers: the installed $build library has an RPATH" >&2
         exit 1
@@ -70,6 +78,10 @@ for build in gcc armhf; do
     for program in "$out-c" "$out-cpp" "$out-cpp-bare"; do
         LD_LIBRARY_PATH=$stage$prefix/lib $run "$program"
     done
+    installed_version=$(LD_LIBRARY_PATH=$stage$prefix/lib $run "$command" --version)
+    [ "$installed_version" = "pkginfo $version" ] ||
+        { echo "consumers: installed pkginfo says '$installed_version', the library is $version" >&2; exit 1; }
+    echo "installed $installed_version runs"
     echo "C and C++ consumers built with pkg-config run, version $version"
 
     echo "== $build: find_package"

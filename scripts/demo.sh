@@ -1,14 +1,17 @@
 #!/bin/sh
-# Builds the library and its example, lays out a sample package in the
-# software tree under /tmp/sw (never overwriting a file already there), then
-# locates and reads it, and shows what a missing package gives.  Removes
-# exactly what it laid out, and nothing else.
+# Builds the library, its example and the pkginfo command, lays out a
+# sample package in the software tree under /tmp/sw (never overwriting a
+# file already there), then locates and reads it, from C and from a shell,
+# and shows what a missing package gives.  Removes exactly what it laid
+# out, and nothing else.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
 cmake -S . -B build/demo -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/demo -j "$(nproc)" >/dev/null
 show=build/demo/examples/pkginfo_show
+# The build's command, not installed, finds the build's library this way.
+pkginfo() { LD_LIBRARY_PATH=build/demo/pkg_utils build/demo/pkginfo/pkginfo "$@"; }
 
 sample=/tmp/sw/fp/0/0/core/mount/.pkginfo
 # What the demo made, deepest last, so that it is removed in reverse.
@@ -39,3 +42,12 @@ echo "\$ pkginfo_show 1 0 -1 core      # card type 1 (fp), slot 0, no subslot"
 "$show" 1 0 -1 core
 echo "\$ pkginfo_show 1 0 -1 no_such_package"
 "$show" 1 0 -1 no_such_package || echo "(exit status $?)"
+echo "\$ pkginfo version fp 0 -1 core"
+pkginfo version fp 0 -1 core
+echo "\$ eval \"\$(pkginfo show --shell fp 0 -1 core)\"; echo \"\$name \$version on \$card_types\""
+eval "$(pkginfo show --shell fp 0 -1 core)"
+echo "$name $version on $card_types"
+echo "\$ pkginfo list --json"
+pkginfo list --json
+echo "\$ pkginfo version fp 0 -1 no_such_package"
+pkginfo version fp 0 -1 no_such_package || echo "(exit status $?)"

@@ -3,7 +3,7 @@
 # for armhf with the cross toolchain, warnings as errors, and runs every test
 # (the armhf ones under qemu-arm, then again on a real 32-bit ARM kernel
 # under qemu-system-arm); the native suite once more as an unprivileged
-# user; then the reliability runs (sanitizers, valgrind, 60 seconds of
+# user; the cost of the pkginfo command; then the reliability runs (sanitizers, valgrind, 60 seconds of
 # fuzzing per target, static checks) and the packaging checks (interface,
 # ABI baselines, installed consumers, a build against a sysroot).  The
 # machine's /tmp/sw must be the same afterwards.  The caller's CFLAGS,
@@ -29,6 +29,7 @@ done
 
 scripts/arm-system.sh
 scripts/unprivileged.sh
+bench/pkginfo_cost.sh
 scripts/sanitize.sh
 scripts/valgrind.sh
 scripts/fuzz.sh 60

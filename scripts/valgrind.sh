@@ -1,7 +1,8 @@
 #!/bin/sh
 # Runs the test suite under valgrind's memcheck: any invalid access or leak
 # fails its test, and any descriptor a test leaves open (one it did not
-# inherit) fails the run.  The 64-thread load test is left to
+# inherit) fails the run.  The checks that run other tools (the surfaces,
+# the compiler's warning) are left out.  The 64-thread load test is left to
 # ThreadSanitizer: valgrind runs threads one at a time.  The stack depth
 # test is left out too: it reads a finished thread's stack, which valgrind
 # rightly takes for memory no longer in use.
@@ -16,7 +17,7 @@ cmake --build $build -j "$(nproc)"
 rm -f $build/Testing/Temporary/MemoryChecker.*.log
 # valgrind slows every test down many times over.
 ctest --test-dir $build -T memcheck --output-on-failure -j "$(nproc)" --timeout 600 \
-    -E '^(library_surface|benchmark_smoke|Load\.|StackDepth\.)'
+    -E '^(library_surface|command_surface|cpp_dropped_result_warns|benchmark_smoke|Load\.|StackDepth\.)'
 
 # valgrind lists every descriptor open at exit; those the test opened itself
 # carry a backtrace instead of "<inherited from parent>".

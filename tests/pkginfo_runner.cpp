@@ -86,7 +86,7 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
         if (dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
             _exit(126);
         }
-        const int null = open("/dev/null", O_RDONLY);
+        const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
         dup2(null, 0);
         for (const std::string &variable : env) {
             putenv(const_cast<char *>(variable.c_str()));

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -27,6 +28,48 @@ bool write_file(const char *path, const std::string &text)
     return close(fd) == 0 && written;
 }
 
+// Puts a tmpfs on /tmp that shows what /tmp held: each of its entries bound
+// in from the old one, so that a build or fixtures in /tmp stay in reach.
+std::string mirror_tmp()
+{
+    const int old_tmp = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (old_tmp < 0) {
+        return failed("opening /tmp");
+    }
+    DIR *entries = fdopendir(old_tmp);
+    if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
+        closedir(entries);
+        return failed("mounting a tmpfs on /tmp");
+    }
+    std::string why;
+    while (const dirent *entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat kind {};
+        if (name == "." || name == ".." || fstatat(old_tmp, name.c_str(), &kind, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue; // gone again: other processes come and go in /tmp
+        }
+        const std::string from = "/proc/self/fd/" + std::to_string(old_tmp) + "/" + name;
+        const std::string to = "/tmp/" + name;
+        bool mirrored = false;
+        if (S_ISLNK(kind.st_mode)) {
+            char target[4096];
+            const ssize_t length = readlinkat(old_tmp, name.c_str(), target, sizeof target - 1);
+            target[length > 0 ? length : 0] = '\0';
+            mirrored = length < 0 || symlink(target, to.c_str()) == 0;
+        } else {
+            const bool mount_point =
+                S_ISDIR(kind.st_mode) ? mkdir(to.c_str(), 0700) == 0 : mknod(to.c_str(), S_IFREG | 0600, 0) == 0;
+            mirrored = mount_point &&
+                       (mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 || errno == ENOENT);
+        }
+        if (!mirrored && why.empty()) {
+            why = failed("showing /tmp/" + name + " in the private /tmp");
+        }
+    }
+    closedir(entries);
+    return why;
+}
+
 // Moves the process to a mount namespace of its own whose mounts never
 // reach the system's; returns why not, or the empty string.
 std::string enter_mount_namespace()
@@ -49,15 +92,17 @@ std::string enter_mount_namespace()
             return failed("mapping the user namespace's ids");
         }
     }
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    // Source and type are ignored; valgrind would take null ones for faults.
+    if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
         return failed("making the mounts private");
     }
     // Without a /tmp/sw to mount on, a private /tmp holds the new one:
     // creating it in the real /tmp would leave it behind.
     struct stat tree {};
     if (stat(kTree, &tree) != 0) {
-        if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
-            return failed("mounting a tmpfs on /tmp");
+        std::string why = mirror_tmp();
+        if (!why.empty()) {
+            return why;
         }
         if (mkdir(kTree, 0755) != 0) {
             return failed("creating /tmp/sw");

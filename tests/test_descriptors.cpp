@@ -152,10 +152,12 @@ TEST(Descriptors, TerminalIsNotTakenAsControllingTerminal)
             _exit(3);
         }
         char value[32];
-        if (pkg_get_name(terminal.c_str(), value, sizeof value) != 0 || std::string(value) != "core") {
-            _exit(1);
-        }
-        _exit(open("/dev/tty", O_RDWR | O_NOCTTY) < 0 && errno == ENXIO ? 0 : 2);
+        const bool read = pkg_get_name(terminal.c_str(), value, sizeof value) == 0 && std::string(value) == "core";
+        const bool acquired = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC) >= 0 || errno != ENXIO;
+        // Closed, so that a leak check of the child finds nothing open.
+        close(held);
+        close(master);
+        _exit(!read ? 1 : acquired ? 2 : 0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

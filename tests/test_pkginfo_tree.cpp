@@ -25,11 +25,18 @@ const char kPackages[][2][64] = {
 
 // Not where the locator leads: passed over by list.
 const char *const kOffLayout[] = {
-    "/tmp/sw/fp/01/0/lead/mount/.pkginfo",        "/tmp/sw/fp/0/-1/none/mount/.pkginfo",
-    "/tmp/sw/fp/x/0/word/mount/.pkginfo",         "/tmp/sw/fp/0/0/rp_boot_x/mount/.pkginfo",
-    "/tmp/sw/zz/0/0/type/mount/.pkginfo",         "/tmp/sw/unnamed/0/0/literal/mount/.pkginfo",
-    "/tmp/sw/fp/0/0/nomount/other/.pkginfo",      "/tmp/sw/fp/0/0/core/.pkginfo",
+    "/tmp/sw/fp/01/0/lead/mount/.pkginfo",
+    "/tmp/sw/fp/0/-1/none/mount/.pkginfo",
+    "/tmp/sw/fp/x/0/word/mount/.pkginfo",
+    "/tmp/sw/fp/0/0/rp_boot_x/mount/.pkginfo",
+    "/tmp/sw/zz/0/0/type/mount/.pkginfo",
+    "/tmp/sw/unnamed/0/0/literal/mount/.pkginfo",
+    "/tmp/sw/fp/0/0/nomount/other/.pkginfo",
+    "/tmp/sw/fp/0/0/core/.pkginfo",
     "/tmp/sw/fp/2147483648/0/big/mount/.pkginfo",
+    // Numbers the locator writes otherwise, for a package that is there.
+    "/tmp/sw/fp/00/0/core/mount/.pkginfo",
+    "/tmp/sw/fp/0/-1/core/mount/.pkginfo",
 };
 
 // The rows list prints after any boot file's, in order.
