@@ -60,7 +60,7 @@ std::string mirror_tmp()
             const bool mount_point =
                 S_ISDIR(kind.st_mode) ? mkdir(to.c_str(), 0700) == 0 : mknod(to.c_str(), S_IFREG | 0600, 0) == 0;
             mirrored = mount_point &&
-                       (mount(from.c_str(), to.c_str(), nullptr, MS_BIND | MS_REC, nullptr) == 0 || errno == ENOENT);
+                       (mount(from.c_str(), to.c_str(), "none", MS_BIND | MS_REC, nullptr) == 0 || errno == ENOENT);
         }
         if (!mirrored && why.empty()) {
             why = failed("showing /tmp/" + name + " in the private /tmp");
