@@ -2,8 +2,8 @@
 # What pkginfo costs a script, timed as whole processes with hyperfine,
 # the commands of a comparison side by side in one run:
 #  - start-up: `pkginfo version FILE` against the sed one-liner it
-#    replaces, on the same 100-byte file: 6 rounds of 50 runs each, the
-#    rounds alternating, medians over all 300 (bound: 0.8x sed);
+#    replaces, on the same 100-byte file: 10 rounds of 50 runs each, the
+#    rounds alternating, medians over all 500 (bound: 0.8x sed);
 #  - `pkginfo list --json` over a generated tree of 10,000 packages against
 #    a find -exec awk one-liner that prints the same three entries, medians
 #    of 10 runs each (no bound).
@@ -38,7 +38,7 @@ cat >"$work/inside.sh" <<'SCRIPT'
 set -eu
 work=$1 pkginfo=$2 file=$3
 mount --bind "$work/ld.so.cache" /etc/ld.so.cache
-for round in 1 2 3 4 5 6; do
+for round in 1 2 3 4 5 6 7 8 9 10; do
     hyperfine -N --style none --warmup 5 --runs 50 --export-json "$work/startup-$round.json" \
         "$pkginfo version $file" "sed -n s/^\.Version://p $file" >/dev/null 2>>"$work/hyperfine.log"
 done
