@@ -7,8 +7,12 @@
 
 #include <cerrno>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <getopt.h>
+#include <initializer_list>
+#include <strings.h>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +158,30 @@ Status run(const char *subcommand, int count, char **args)
     return pkginfo::kSuccess;
 }
 
+// Whether the environment's LC_CTYPE can change what is printed.  Values
+// are trimmed with the locale's whitespace, but in a UTF-8 locale, as in C,
+// no byte is a space but the six ASCII ones; escaping for a terminal needs
+// the codeset.  Loading a locale is much of a start, which scripts pay in
+// loops, so it is loaded only where it matters.
+bool locale_changes_output()
+{
+    if (isatty(STDOUT_FILENO) != 0 || isatty(STDERR_FILENO) != 0) {
+        return true;
+    }
+    const char *name = nullptr;
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0') {
+            break;
+        }
+    }
+    if (name == nullptr || *name == '\0' || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+        return false;
+    }
+    const char *codeset = std::strchr(name, '.');
+    return codeset == nullptr || (strncasecmp(codeset, ".UTF-8", 6) != 0 && strncasecmp(codeset, ".utf8", 5) != 0);
+}
+
 // Every result must reach stdout: a write error is a failure.
 int finish(Status status)
 {
@@ -168,9 +196,9 @@ int finish(Status status)
 
 int main(int argc, char **argv)
 {
-    // Values are trimmed with the locale's whitespace, as the library's
-    // callers in this locale get them.
-    std::setlocale(LC_CTYPE, "");
+    if (locale_changes_output()) {
+        std::setlocale(LC_CTYPE, "");
+    }
     opterr = 0;
     const option options[] = {{"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
     for (int c; (c = getopt_long(argc, argv, "+", options, nullptr)) != -1;) {
