@@ -65,35 +65,43 @@ class Decimal {
     const char *start_;
 };
 
-// Places text at known offsets of a buffer of `size` bytes, keeping what
-// lies below size - 1 and cutting the rest; the caller terminates.
+// Writes text into a buffer of `size` bytes, cutting what does not fit into
+// size - 1; the caller terminates.
 class BoundedText {
   public:
     BoundedText(char *buf, std::size_t size) : buf_(buf), limit_(size - 1) {}
 
     // Copies of known length are inlined when they fit, the common case.
-    template <std::size_t N> void put(std::size_t at, const char (&text)[N]) { put(at, text, N - 1); }
+    template <std::size_t N> void append(const char (&text)[N]) { append(text, N - 1); }
 
-    void put(std::size_t at, const char *text, std::size_t length)
+    void append(const char *text, std::size_t length)
     {
-        if (at < limit_) {
-            std::memcpy(buf_ + at, text, std::min(length, limit_ - at));
+        if (at_ < limit_) {
+            std::memcpy(buf_ + at_, text, std::min(length, limit_ - at_));
         }
+        at_ += length;
     }
 
-    // As put, for text that may lie in the buffer itself.
-    void move(std::size_t at, const char *text, std::size_t length)
+    void append(const Decimal &number) { append(number.text(), number.length()); }
+
+    // Puts text that may lie in the buffer itself at offset `at`, before
+    // the text in front of it is appended over where it lay.
+    void place(std::size_t at, const char *text, std::size_t length)
     {
         if (at < limit_) {
             std::memmove(buf_ + at, text, std::min(length, limit_ - at));
         }
     }
 
-    void terminate(std::size_t length) { buf_[std::min(length, limit_)] = '\0'; }
+    // Passes over text put in place before.
+    void skip(std::size_t length) { at_ += length; }
+
+    void terminate() { buf_[std::min(at_, limit_)] = '\0'; }
 
   private:
     char *buf_;
     std::size_t limit_;
+    std::size_t at_ = 0;
 };
 
 // Whether `name` begins with the boot prefix; a loop the compiler inlines,
@@ -143,23 +151,18 @@ PKG_UTILS_API void pkg_get_pkginfo_path(int card_type, int slot, int subslot, co
     const std::size_t card_dir_length = pkg_card_type_names[card_type][0] == '\0' ? 0 : kCardDirLength;
     const Decimal slot_text(slot);
     const Decimal subslot_text(subslot == -1 ? 0 : subslot);
-    const std::size_t name_at =
-        (sizeof kRoot - 1) + card_dir_length + 1 + slot_text.length() + 1 + subslot_text.length() + 1;
     BoundedText path(buf, size);
     // The name first: it may lie in buf, where the text before it goes.
-    path.move(name_at, package, name_length);
-    std::size_t at = 0;
-    path.put(at, kRoot);
-    at += sizeof kRoot - 1;
-    path.put(at, pkg_card_type_names[card_type], card_dir_length);
-    at += card_dir_length;
-    path.put(at++, "/");
-    path.put(at, slot_text.text(), slot_text.length());
-    at += slot_text.length();
-    path.put(at++, "/");
-    path.put(at, subslot_text.text(), subslot_text.length());
-    at += subslot_text.length();
-    path.put(at++, "/");
-    path.put(name_at + name_length, kTail);
-    path.terminate(name_at + name_length + sizeof kTail - 1);
+    path.place((sizeof kRoot - 1) + card_dir_length + 1 + slot_text.length() + 1 + subslot_text.length() + 1, package,
+               name_length);
+    path.append(kRoot);
+    path.append(pkg_card_type_names[card_type], card_dir_length);
+    path.append("/");
+    path.append(slot_text);
+    path.append("/");
+    path.append(subslot_text);
+    path.append("/");
+    path.skip(name_length);
+    path.append(kTail);
+    path.terminate();
 }

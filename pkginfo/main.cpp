@@ -61,22 +61,13 @@ Status unknown_option(char **args)
     return usage_error("unknown option", optopt != 0 ? letter : args[optind - 1]);
 }
 
-// The operands after a subcommand: FILE alone, or a package identity, which
-// the locator turns into the file's path.
-struct Target {
-    pkginfo::PathBuffer path;
-};
-
-// Fills `target` from `count` operands; a usage error, a name the locator
-// rejects, or kSuccess.
-Status resolve(char **operands, int count, bool file_allowed, Target *target)
+// The file the operands after a subcommand name: FILE itself, or the path
+// the locator gives for a package identity, written into `located`.  A
+// usage error, a name the locator rejects, or kSuccess.
+Status resolve(char **operands, int count, bool file_allowed, pkginfo::PathBuffer *located, const char **path)
 {
     if (count == 1 && file_allowed) {
-        if (std::strlen(operands[0]) >= sizeof target->path) {
-            pkginfo::complain("%s: %s", operands[0], std::strerror(ENAMETOOLONG));
-            return pkginfo::kFailure;
-        }
-        std::strcpy(target->path, operands[0]);
+        *path = operands[0];
         return pkginfo::kSuccess;
     }
     if (count != 4) {
@@ -94,8 +85,9 @@ Status resolve(char **operands, int count, bool file_allowed, Target *target)
     if (!pkginfo::parse_decimal_int(operands[2], &subslot)) {
         return usage_error("SUBSLOT is a decimal int, not", operands[2]);
     }
-    pkg_get_pkginfo_path(card_type, slot, subslot, operands[3], target->path, sizeof target->path);
-    if (target->path[0] == '\0') {
+    pkg_get_pkginfo_path(card_type, slot, subslot, operands[3], *located, sizeof *located);
+    *path = *located;
+    if ((*located)[0] == '\0') {
         pkginfo::complain("'%s': not a package name the software tree can hold", operands[3]);
         return pkginfo::kFailure;
     }
@@ -143,18 +135,19 @@ Status run(const char *subcommand, int count, char **args)
         return operand_count == 0 ? pkginfo::print_list(format == pkginfo::Format::json)
                                   : usage_error("list takes no operands");
     }
-    Target target;
-    const Status resolved = resolve(operands, operand_count, entry != nullptr || show, &target);
+    pkginfo::PathBuffer located;
+    const char *path = nullptr;
+    const Status resolved = resolve(operands, operand_count, entry != nullptr || show, &located, &path);
     if (resolved != pkginfo::kSuccess) {
         return resolved;
     }
     if (entry != nullptr) {
-        return pkginfo::print_entry(target.path, *entry);
+        return pkginfo::print_entry(path, *entry);
     }
     if (show) {
-        return pkginfo::print_show(target.path, format);
+        return pkginfo::print_show(path, format);
     }
-    std::printf("%s\n", target.path);
+    std::printf("%s\n", path);
     return pkginfo::kSuccess;
 }
 

@@ -115,9 +115,9 @@ class Listing {
             }
             // The unnamed card type's directory has no characters, so its
             // slots lie in the tree's root.
-            int number = 0;
-            if (parse_decimal_int(name, &number)) {
-                walk_subslots(PKG_CARD_UNNAMED, "", name);
+            int slot = 0;
+            if (parse_decimal_int(name, &slot)) {
+                walk_subslots(PKG_CARD_UNNAMED, "", name, slot);
             }
         });
     }
@@ -128,32 +128,33 @@ class Listing {
         if (!format_path(dir, "%s/%s", kTree, type_dir)) {
             return;
         }
-        each_name(dir, [&](const char *slot) {
-            int number = 0;
-            if (parse_decimal_int(slot, &number)) {
-                walk_subslots(type, type_dir, slot);
+        each_name(dir, [&](const char *slot_name) {
+            int slot = 0;
+            if (parse_decimal_int(slot_name, &slot)) {
+                walk_subslots(type, type_dir, slot_name, slot);
             }
         });
     }
 
-    void walk_subslots(int type, const char *type_dir, const char *slot)
+    void walk_subslots(int type, const char *type_dir, const char *slot_name, int slot)
     {
         PathBuffer dir;
-        if (!format_path(dir, "%s/%s/%s", kTree, type_dir, slot)) {
+        if (!format_path(dir, "%s/%s/%s", kTree, type_dir, slot_name)) {
             return;
         }
-        each_name(dir, [&](const char *subslot) {
-            int number = 0;
-            if (parse_decimal_int(subslot, &number)) {
-                walk_packages(type, type_dir, slot, subslot);
+        each_name(dir, [&](const char *subslot_name) {
+            int subslot = 0;
+            if (parse_decimal_int(subslot_name, &subslot)) {
+                walk_packages(type, dir, slot_name, slot, subslot_name, subslot);
             }
         });
     }
 
-    void walk_packages(int type, const char *type_dir, const char *slot, const char *subslot)
+    void walk_packages(int type, const char *slot_dir, const char *slot_name, int slot, const char *subslot_name,
+                       int subslot)
     {
         PathBuffer dir;
-        if (!format_path(dir, "%s/%s/%s/%s", kTree, type_dir, slot, subslot)) {
+        if (!format_path(dir, "%s/%s", slot_dir, subslot_name)) {
             return;
         }
         each_name(dir, [&](const char *package) {
@@ -163,12 +164,8 @@ class Listing {
             }
             // Only where the locator leads: numbers written as it writes
             // them, names it accepts, no boot package.
-            int slot_number = 0;
-            int subslot_number = 0;
-            parse_decimal_int(slot, &slot_number);
-            parse_decimal_int(subslot, &subslot_number);
             PathBuffer located;
-            pkg_get_pkginfo_path(type, slot_number, subslot_number, package, located, sizeof located);
+            pkg_get_pkginfo_path(type, slot, subslot, package, located, sizeof located);
             if (std::strcmp(walked, located) != 0) {
                 return;
             }
@@ -179,7 +176,7 @@ class Listing {
                 }
                 return;
             }
-            print_package(located, kCardTypeNames[type], slot, subslot, package);
+            print_package(located, kCardTypeNames[type], slot_name, subslot_name, package);
         });
     }
 

@@ -145,8 +145,7 @@ CommandResult run_shell(const std::vector<std::string> &shell, const std::string
     std::vector<std::string> command = shell;
     command.emplace_back("-c");
     command.push_back(script);
-    // A wrapper of its own each time: a private tree may have hidden /tmp
-    // since the last.
+    // A wrapper of its own each call, so that nothing outlives it.
     const FixtureDir wrapper;
     write_wrapper(wrapper);
     RunOptions options;

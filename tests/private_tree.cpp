@@ -17,10 +17,11 @@ std::string failed(const std::string &what)
     return "no private software tree: " + what + ": " + std::strerror(errno);
 }
 
-// Writes `text` to the file at `path`; false if it cannot.
-bool write_file(const char *path, const std::string &text)
+// Writes `text` to the file at `path`, opened with `flags` besides
+// O_WRONLY; false if it cannot.
+bool write_file(const char *path, const std::string &text, int flags = 0)
 {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    const int fd = open(path, O_WRONLY | O_CLOEXEC | flags, 0644);
     if (fd < 0) {
         return false;
     }
@@ -132,10 +133,5 @@ bool write_tree_file(const std::string &path, const std::string &contents)
             return false;
         }
     }
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        return false;
-    }
-    const bool written = write(fd, contents.data(), contents.size()) == static_cast<ssize_t>(contents.size());
-    return close(fd) == 0 && written;
+    return write_file(path.c_str(), contents, O_CREAT | O_TRUNC);
 }
