@@ -47,7 +47,7 @@ for module in $modules; do
 done
 cp "$work/busybox/bin/busybox" "$root/bin/busybox"
 cp -r fuzz/corpus fuzz/regressions "$root/fuzz/"
-programs=$(find "$build/tests" -maxdepth 1 -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' \) | sort)
+programs=$(find "$build/tests" -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' \) | sort)
 for program in $programs "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator"; do
     cp "$program" "$root/tests/"
 done

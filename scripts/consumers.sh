@@ -62,15 +62,15 @@ for build in gcc armhf; do
     version=$(PKG_CONFIG_LIBDIR=$pc_path pkg-config --modversion pkg_utils)
     out=$top/build/consumer-pkgconfig-$build
     # shellcheck disable=SC2086 # the flags are meant to split into words
-    $cc -std=c99 -Wall -Wextra -Werror -pedantic "-DPKG_UTILS_EXPECTED_VERSION=\"$version\"" tests/c_consumer.c \
+    $cc -std=c99 -Wall -Wextra -Werror -pedantic "-DPKG_UTILS_EXPECTED_VERSION=\"$version\"" tests/consumers/c_consumer.c \
         $flags -o "$out-c"
     # shellcheck disable=SC2086
-    $cxx -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/cpp_consumer.cpp $flags -o "$out-cpp"
+    $cxx -std=c++17 -Wall -Wextra -Wpedantic -Werror tests/consumers/cpp_consumer.cpp $flags -o "$out-cpp"
     # shellcheck disable=SC2086
-    $cxx -std=c++17 -Wall -Wextra -Wpedantic -Werror -fno-exceptions -fno-rtti tests/cpp_consumer.cpp $flags \
+    $cxx -std=c++17 -Wall -Wextra -Wpedantic -Werror -fno-exceptions -fno-rtti tests/consumers/cpp_consumer.cpp $flags \
         -o "$out-cpp-bare"
     # shellcheck disable=SC2086
-    warning=$($cxx -std=c++17 -Wall -fsyntax-only tests/cpp_dropped_result.cpp $flags 2>&1 || true)
+    warning=$($cxx -std=c++17 -Wall -fsyntax-only tests/consumers/cpp_dropped_result.cpp $flags 2>&1 || true)
     case $warning in
         *cpp_dropped_result.cpp:9:*nodiscard*) echo "a dropped result warns: $(echo "$warning" | grep -m 1 nodiscard)" ;;
         *) echo "consumers: a dropped result does not warn: $warning" >&2; exit 1 ;;

@@ -14,7 +14,7 @@ echo "== clang-tidy"
 cmake -S . -B build/lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 # One file a process, all cores busy; xargs fails if any of them does.
 # Not the file that must draw the compiler's nodiscard warning.
-report=$(git ls-files '*.c' '*.cpp' | grep -vx tests/cpp_dropped_result.cpp |
+report=$(git ls-files '*.c' '*.cpp' | grep -vx tests/consumers/cpp_dropped_result.cpp |
     xargs -P "$(nproc)" -n 1 clang-tidy -p build/lint --quiet 2>&1) || {
     echo "$report" | grep -v 'warnings generated'
     exit 1
@@ -24,5 +24,5 @@ echo "== cppcheck"
 cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,performance,portability,style \
     -I pkg_utils pkg_utils/*.cpp pkginfo/*.cpp
 cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,performance,portability \
-    -I pkg_utils -I pkginfo -I tests -I fuzz tests/*.cpp tests/*.c fuzz/*.cpp bench/*.cpp examples/*.c
+    -I pkg_utils -I pkginfo -I tests/support -I tests/library -I fuzz tests/*/*.cpp tests/*/*.c fuzz/*.cpp bench/*.cpp examples/*.c
 echo "lint: clean"
