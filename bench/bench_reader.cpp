@@ -201,7 +201,6 @@ Report register_reader_benchmarks(const FixtureDir &dir)
             const std::string name = std::string(file.name) + "/" + contender.name;
             benchmark::RegisterBenchmark(
                 name.c_str(), [lookup, path, code](benchmark::State &s) { time_lookup(s, lookup, path, code); })
-                ->Repetitions(kRepetitions)
                 ->ReportAggregatesOnly(true);
             if (contender.lookup != nullptr) {
                 const bool library = contender.lookup == pkg_get_version;

@@ -7,9 +7,6 @@
 
 #include <vector>
 
-// Repetitions of every benchmark; ratios are taken between their medians.
-constexpr int kRepetitions = 10;
-
 // Each registers its benchmarks, reading files it writes into `dir`, and
 // returns the ratios and bounds to report.
 Report register_reader_benchmarks(const FixtureDir &dir);

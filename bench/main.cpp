@@ -8,12 +8,14 @@
 
 int main(int argc, char **argv)
 {
-    // Repetitions of the benchmarks compared run interleaved in random order,
-    // so that a slow spell of the machine does not fall on one side only;
-    // a flag on the command line still decides.
+    // Ten repetitions of every benchmark, ratios taken between their
+    // medians, run interleaved in random order, so that a slow spell of the
+    // machine does not fall on one side only; flags on the command line
+    // still decide.
     std::vector<char *> args(argv, argv + argc);
+    static char repetitions[] = "--benchmark_repetitions=10";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
+    args.insert(args.begin() + 1, {repetitions, interleave});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {

@@ -7,20 +7,26 @@
 #  - `pkginfo list --json` over a generated tree of 10,000 packages against
 #    a find -exec awk one-liner that prints the same three entries, medians
 #    of 10 runs each (no bound).
-# It all runs in a private mount namespace: the tree lies on a tmpfs on
-# /tmp/sw there, never in the machine's, and the dynamic loader's cache
-# there also lists the build's library, so that the program built for
-# installing finds it as an installed one does, with no run path.  Also
-# prints the program's NEEDED entries and the stripped size of the armhf
-# one.  Expects build/gcc, and build/armhf for the size, as scripts/test.sh
-# builds them.
+# It all runs in a private mount namespace whose dynamic loader cache also
+# lists the build's library, so that the program built for installing finds
+# it as an installed one does, with no run path; the tree lies on a tmpfs on
+# /tmp/sw in a private tree of its own, as the tests lay theirs out, never
+# in the machine's.  Also prints the program's NEEDED entries and the
+# stripped size of the armhf one.  Expects build/gcc, and build/armhf for
+# the size, as scripts/test.sh builds them.  Where the system allows no
+# mount namespace, says it skipped.
 # usage: bench/pkginfo_cost.sh
 set -eu
 cd "$(dirname "$0")/.."
+. scripts/skips.sh
+# ldconfig, for users whose PATH lacks the system directories.
+PATH=$PATH:/usr/sbin:/sbin
 top=$PWD
 pkginfo=$top/build/gcc/pkginfo/pkginfo
-[ -x "$pkginfo" ] || { echo "pkginfo_cost: build build/gcc first (scripts/test.sh)" >&2; exit 1; }
-# Not below /tmp, which the tree's namespace may cover.
+in_private_tree=$top/build/gcc/tests/support/in_private_tree
+for program in "$pkginfo" "$in_private_tree"; do
+    [ -x "$program" ] || { echo "pkginfo_cost: build build/gcc first (scripts/test.sh)" >&2; exit 1; }
+done
 work=$top/build/pkginfo-cost
 rm -rf "$work"
 mkdir -p "$work"
@@ -28,23 +34,23 @@ mkdir -p "$work"
 file=$work/pkginfo
 printf 'Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp cc\nDescription: core services of the card\n' >"$file"
 truncate -s 100 "$file"
-{
-    echo "include /etc/ld.so.conf"
-    echo "$top/build/gcc/pkg_utils"
-} >"$work/ld.so.conf"
-ldconfig -X -f "$work/ld.so.conf" -C "$work/ld.so.cache"
+echo "include /etc/ld.so.conf" >"$work/ld.so.conf"
+ldconfig -X -f "$work/ld.so.conf" -C "$work/ld.so.cache" "$top/build/gcc/pkg_utils"
 
 cat >"$work/inside.sh" <<'SCRIPT'
 set -eu
-work=$1 pkginfo=$2 file=$3
+work=$1 pkginfo=$2 file=$3 in_private_tree=$4
 mount --bind "$work/ld.so.cache" /etc/ld.so.cache
 for round in 1 2 3 4 5 6 7 8 9 10; do
     hyperfine -N --style none --warmup 5 --runs 50 --export-json "$work/startup-$round.json" \
-        "$pkginfo version $file" "sed -n s/^\.Version://p $file" >/dev/null 2>>"$work/hyperfine.log"
+        "'$pkginfo' version '$file'" "sed -n s/^\.Version://p '$file'" >/dev/null 2>>"$work/hyperfine.log"
 done
+exec "$in_private_tree" sh "$work/list.sh" "$work" "$pkginfo"
+SCRIPT
 
-[ -e /tmp/sw ] || { mount -t tmpfs tmpfs /tmp; mkdir /tmp/sw; }
-mount -t tmpfs tmpfs /tmp/sw
+cat >"$work/list.sh" <<'SCRIPT'
+set -eu
+work=$1 pkginfo=$2
 python3 - <<'PY'
 import os
 for i in range(10000):
@@ -57,16 +63,33 @@ PY
 awk_list="find /tmp/sw -path '*/mount/.pkginfo' -exec awk 'FNR == 1 && NR > 1 { print f, n, v, c; n = v = c = \"\" } FNR == 1 { f = FILENAME } /^Name:/ && n == \"\" { n = substr(\$0, 6) } /^\\.Version:/ && v == \"\" { v = substr(\$0, 10) } /^\\.CardTypes:/ && c == \"\" { c = substr(\$0, 12) } END { print f, n, v, c }' {} +"
 [ "$("$pkginfo" list --json | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: pkginfo list lost packages" >&2; exit 1; }
 [ "$(sh -c "$awk_list" | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: the awk one-liner lost packages" >&2; exit 1; }
-hyperfine --style none --warmup 1 --runs 10 --export-json "$work/list.json" "$pkginfo list --json >/dev/null" \
+hyperfine --style none --warmup 1 --runs 10 --export-json "$work/list.json" "'$pkginfo' list --json >/dev/null" \
     "$awk_list >/dev/null" >/dev/null 2>>"$work/hyperfine.log"
 SCRIPT
+
+# Root where the system lets it mount; otherwise (another user, or root
+# without CAP_SYS_ADMIN, as in a container) root of a user namespace.
+namespace="--mount --propagation private"
+if [ "$(id -u)" -ne 0 ] || ! unshare $namespace true 2>/dev/null; then
+    namespace="--map-root-user $namespace"
+fi
+if ! why=$(unshare $namespace true 2>&1); then
+    skipped "pkginfo_cost: no mount namespace here to time the command in ($why)"
+    exit 0
+fi
 # hyperfine's warnings of a noisy machine go to a log, shown if it fails.
-[ "$(id -u)" -eq 0 ] && as_root="" || as_root=--map-root-user
-unshare $as_root --mount --propagation private sh "$work/inside.sh" "$work" "$pkginfo" "$file" ||
-    { cat "$work/hyperfine.log" >&2; exit 1; }
+status=0
+unshare $namespace sh "$work/inside.sh" "$work" "$pkginfo" "$file" "$in_private_tree" 2>"$work/inside.err" ||
+    status=$?
+if [ "$status" -eq 77 ]; then
+    skipped "pkginfo_cost: list over 10,000 packages: $(tail -n 1 "$work/inside.err")"
+elif [ "$status" -ne 0 ]; then
+    cat "$work/inside.err" "$work/hyperfine.log" >&2
+    exit 1
+fi
 
 python3 - "$work" <<'PY'
-import glob, json, statistics, sys
+import glob, json, os, statistics, sys
 work = sys.argv[1]
 def medians(files):
     times = [[], []]
@@ -78,6 +101,8 @@ def medians(files):
 ratio = ours / sed
 print("start-up, 100-byte file: pkginfo version %.0f us, sed %.0f us (medians of %d runs each): %.2fx sed "
       "(bound 0.80x: %s)" % (ours * 1e6, sed * 1e6, runs, ratio, "within" if ratio <= 0.8 else "OVER"))
+if not os.path.exists(work + "/list.json"):
+    sys.exit(0)
 (ours, awk), runs = medians([work + "/list.json"])
 print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms (medians of %d runs each): %.2fx"
       % (ours * 1e3, awk * 1e3, runs, ours / awk))

@@ -9,22 +9,23 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 top=$PWD
+update=no
+[ "${1:-}" != "--update" ] || update=yes
 
 status=0
 for target in x86-64 armhf; do
     # Builds of their own: the comparison needs the debug information of an
     # optimised build, whatever build type the caller chose elsewhere.
     case $target in
-        x86-64) build=build/abi compilers="-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++" ;;
-        armhf) build=build/abi-armhf compilers="-DCMAKE_TOOLCHAIN_FILE=$top/cmake/arm-linux-gnueabihf.cmake" ;;
+        x86-64) build=build/abi && set -- -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ ;;
+        armhf) build=build/abi-armhf && set -- "-DCMAKE_TOOLCHAIN_FILE=$top/cmake/arm-linux-gnueabihf.cmake" ;;
     esac
-    # shellcheck disable=SC2086 # the options are meant to split into words
-    cmake -S . -B $build $compilers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    cmake -S . -B $build "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
     cmake --build $build -j "$(nproc)" --target pkg_utils >/dev/null
     lib=$build/pkg_utils/libpkg_utils.so
     baseline=abi/libpkg_utils.$target.abi
 
-    if [ "${1:-}" = "--update" ]; then
+    if [ "$update" = yes ]; then
         abidw --no-corpus-path --no-comp-dir-path --no-show-locs --headers-dir pkg_utils --drop-private-types \
             --out-file "$baseline" $lib
         echo "abi: wrote $baseline"

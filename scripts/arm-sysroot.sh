@@ -11,7 +11,7 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-top=$PWD
+top=$(pwd -P)
 work=$top/build/arm-sysroot
 sysroot=$work/sysroot
 debs=$work/debs
@@ -43,13 +43,19 @@ LDFLAGS="${LDFLAGS:-} -Wl,--trace" cmake -S . -B "$build" \
     -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" -- VERBOSE=1 >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
 
-# Every absolute path a link read, archive members by their archive.
-# --trace prints each as a line of its own: /path, or (/archive)member.
-# Links are followed, since a link inside the sysroot may lead out of it.
-inputs=$(sed -n 's/^(\{0,1\}\(\/[^ ()]*\))\{0,1\}[^ ]*$/\1/p' "$log" | xargs realpath | grep -v "^$build/" |
-    sort -u)
+# Every file a link read, archive members by their archive, links followed
+# (a link inside the sysroot may lead out of it).  --trace prints each as a
+# line of its own, /path or (/archive)member, among the build's commands,
+# which are no files.
+inputs=$(sed -n 's/^(\(\/[^)]*\)).*$/\1/p; /^\//p' "$log" | while IFS= read -r path; do
+    [ -f "$path" ] || continue
+    path=$(realpath "$path")
+    case $path in "$build"/*) ;; *) echo "$path" ;; esac
+done | sort -u)
 [ -n "$inputs" ] || { echo "arm-sysroot: no link inputs traced in $log" >&2; exit 1; }
-outside=$(echo "$inputs" | grep -v "^$sysroot/" || true)
+outside=$(echo "$inputs" | while IFS= read -r path; do
+    case $path in "$sysroot"/*) ;; *) echo "$path" ;; esac
+done)
 if [ -n "$outside" ]; then
     echo "arm-sysroot: links read files from outside the sysroot:" >&2
     echo "$outside" >&2

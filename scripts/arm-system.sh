@@ -47,10 +47,9 @@ for module in $modules; do
 done
 cp "$work/busybox/bin/busybox" "$root/bin/busybox"
 cp -r fuzz/corpus fuzz/regressions "$root/fuzz/"
-programs=$(find "$build/tests" -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' \) | sort)
-for program in $programs "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator"; do
-    cp "$program" "$root/tests/"
-done
+find "$build/tests" -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' \) -exec cp {} "$root/tests/" \;
+programs=$(ls "$root/tests")
+cp "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator" "$root/tests/"
 cp "$build/pkg_utils/libpkg_utils.so" "$root/lib/"
 cp "$build/pkginfo/pkginfo" "$root/bin/pkginfo"
 
@@ -122,8 +121,7 @@ run() {
     fi
 }
 EOF
-    for program in $programs; do
-        name=$(basename "$program")
+    for name in $programs; do
         echo "run $name /tests/$name"
     done
     for part in reader locator; do

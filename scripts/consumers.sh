@@ -11,6 +11,8 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 top=$PWD
 prefix=/opt/pkg_utils
+stages=$(mktemp -d /tmp/pkg_utils-stages.XXXXXX)
+trap 'rm -rf "$stages"' EXIT
 
 echo "== packager build: no tests, neither GoogleTest nor Google Benchmark looked for"
 cmake --no-warn-unused-cli -S . -B build/packager -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
@@ -21,8 +23,9 @@ echo "library built without the test tools"
 for build in gcc armhf; do
     configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "build/$build/CMakeCache.txt")
     [ "$configured" != "$prefix" ] || { echo "consumers: build/$build is configured for $prefix itself" >&2; exit 1; }
-    stage=$top/build/stage-$build
-    rm -rf "$stage"
+    # pkg-config cannot take a sysroot whose path holds a blank, so the
+    # stage is not below the checkout, whose path may.
+    stage=$stages/$build
     DESTDIR=$stage cmake --install "build/$build" --prefix $prefix >/dev/null
     lib=$stage$prefix/lib/libpkg_utils.so
     [ -f "$stage$prefix/include/pkg_utils.hpp" ] || { echo "consumers: pkg_utils.hpp not installed" >&2; exit 1; }
@@ -42,10 +45,10 @@ for build in gcc armhf; do
         { echo "consumers: $pc names $(grep '^prefix=' "$pc"), installed to $prefix (configured for $configured)" >&2; exit 1; }
 
     case $build in
-        gcc) cc=cc cxx=c++ toolchain="" run="" multiarch=$(gcc -print-multiarch) ;;
+        gcc) cc=cc cxx=c++ run="" multiarch=$(gcc -print-multiarch) && set -- ;;
         armhf)
             cc=arm-linux-gnueabihf-gcc cxx=arm-linux-gnueabihf-g++ run=qemu-arm multiarch=arm-linux-gnueabihf
-            toolchain=-DCMAKE_TOOLCHAIN_FILE=$top/cmake/arm-linux-gnueabihf.cmake
+            set -- "-DCMAKE_TOOLCHAIN_FILE=$top/cmake/arm-linux-gnueabihf.cmake"
             ;;
     esac
     echo "== $build, installed to $prefix (configured for $configured): pkg-config"
@@ -87,13 +90,12 @@ for build in gcc armhf; do
     echo "== $build: find_package"
     out=$top/build/consumer-cmake-$build
     rm -rf "$out"
-    # shellcheck disable=SC2086 # the toolchain option is empty or one word
-    cmake -S tests/consumers -B "$out" $toolchain -DCMAKE_PREFIX_PATH=$stage$prefix \
+    cmake -S tests/consumers -B "$out" "$@" "-DCMAKE_PREFIX_PATH=$stage$prefix" \
         -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
     cmake --build "$out"
     # The 0.x package matches its own minor version alone.
     for request in 0.1 0.3; do
-        if cmake -S tests/consumers -B "$out-$request" $toolchain -DCMAKE_PREFIX_PATH=$stage$prefix \
+        if cmake -S tests/consumers -B "$out-$request" "$@" "-DCMAKE_PREFIX_PATH=$stage$prefix" \
             -DPKG_UTILS_REQUEST=$request >"$out-$request.log" 2>&1; then
             echo "consumers: find_package(pkg_utils $request) accepts version $version" >&2
             exit 1

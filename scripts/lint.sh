@@ -5,6 +5,8 @@ set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
+# A checkout owned by another user is still this one's to read.
+git() { command git -c safe.directory="$PWD" "$@"; }
 sources=$(git ls-files '*.c' '*.cpp' '*.h' '*.hpp')
 echo "== clang-format"
 # shellcheck disable=SC2086 # the list is meant to split into words

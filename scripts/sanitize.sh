@@ -7,6 +7,8 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+. scripts/skips.sh
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 TSAN_OPTIONS=halt_on_error=1
 
 for build in asan tsan; do
     case $build in
@@ -17,6 +19,5 @@ for build in asan tsan; do
     cmake -S . -B "build/$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
         -DPKG_UTILS_SANITIZE=$sanitizers -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
     cmake --build "build/$build" -j "$(nproc)"
-    ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 TSAN_OPTIONS=halt_on_error=1 \
-        ctest --test-dir "build/$build" --output-on-failure -j "$(nproc)"
+    run_ctest "$build" "build/$build"
 done

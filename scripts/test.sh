@@ -3,28 +3,34 @@
 # for armhf with the cross toolchain, warnings as errors, and runs every test
 # (the armhf ones under qemu-arm, then again on a real 32-bit ARM kernel
 # under qemu-system-arm); the native suite once more as an unprivileged
-# user; the cost of the pkginfo command; then the reliability runs (sanitizers, valgrind, 60 seconds of
-# fuzzing per target, static checks) and the packaging checks (interface,
-# ABI baselines, installed consumers, a build against a sysroot).  The
-# machine's /tmp/sw must be the same afterwards.  The caller's CFLAGS,
-# CXXFLAGS, LDFLAGS and CMAKE_BUILD_TYPE are passed through untouched.
+# user; the cost of the pkginfo command; then the reliability runs
+# (sanitizers, valgrind, 60 seconds of fuzzing per target, static checks)
+# and the packaging checks (interface, ABI baselines, installed consumers, a
+# build against a sysroot).  The machine's /tmp/sw must be the same
+# afterwards.  Ends with every check the machine made impossible, and why.
+# The caller's CFLAGS, CXXFLAGS, LDFLAGS and CMAKE_BUILD_TYPE are passed
+# through untouched.
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+. scripts/skips.sh
+mkdir -p build
+PKG_UTILS_SKIPS=$PWD/build/skipped.txt
+export PKG_UTILS_SKIPS
+: >"$PKG_UTILS_SKIPS"
 tree_before=$(scripts/tree-listing.sh)
 
 for build in gcc clang armhf; do
     case $build in
-        gcc) compilers="-DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++" ;;
-        clang) compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++" ;;
-        armhf) compilers="-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/arm-linux-gnueabihf.cmake" ;;
+        gcc) set -- -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ ;;
+        clang) set -- -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ;;
+        armhf) set -- "-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/arm-linux-gnueabihf.cmake" ;;
     esac
     echo "== $build"
-    # shellcheck disable=SC2086 # the options are meant to split into words
-    cmake -S . -B "build/$build" $compilers -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-        ${CMAKE_BUILD_TYPE:+-DCMAKE_BUILD_TYPE=$CMAKE_BUILD_TYPE}
+    cmake -S . -B "build/$build" "$@" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+        ${CMAKE_BUILD_TYPE:+"-DCMAKE_BUILD_TYPE=$CMAKE_BUILD_TYPE"}
     cmake --build "build/$build" -j "$(nproc)"
-    ctest --test-dir "build/$build" --output-on-failure -j "$(nproc)"
+    run_ctest "$build" "build/$build"
 done
 
 scripts/arm-system.sh
@@ -45,3 +51,9 @@ if [ "$(scripts/tree-listing.sh)" != "$tree_before" ]; then
     exit 1
 fi
 echo "test: every check passed; /tmp/sw as it was"
+if [ -s "$PKG_UTILS_SKIPS" ]; then
+    echo "test: skipped, as this machine makes them impossible:"
+    sed 's/^/  /' "$PKG_UTILS_SKIPS"
+else
+    echo "test: nothing was skipped"
+fi

@@ -6,9 +6,11 @@
 #include "private_tree.h"
 #include "text_output.h"
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <string>
@@ -98,7 +100,7 @@ TEST(ShellQuoting, EvalAssignsTheExactBytesAndRunsNothing)
     for (const auto &shell : shells()) {
         for (const std::string &value : values) {
             const std::string file = dir.write("assignment", "name=" + shell_quoted(value) + "\n");
-            const CommandResult got = run_shell(shell, "eval \"$(cat '" + file + "')\" && printf '%s' \"$name\"");
+            const CommandResult got = run_shell(shell, "eval \"$(cat " + sh_quoted(file) + ")\" && printf '%s' \"$name\"");
             EXPECT_EQ(got.status, 0) << shell_name(shell) << ": " << got.err;
             EXPECT_EQ(hex(got.out), hex(value)) << shell_name(shell) << " for " << value;
             EXPECT_NE(access(marker.c_str(), F_OK), 0) << shell_name(shell) << " ran " << value;
@@ -117,8 +119,8 @@ TEST(ShellQuoting, ShowShellOfACraftedFileStaysData)
         dir.write("info", "Name: " + name + "\n.Version: " + version + "\n.CardTypes: " + card_types + "\n");
     for (const auto &shell : shells()) {
         const CommandResult got =
-            run_shell(shell, "eval \"$(pkginfo show --shell '" + file +
-                                 "')\" && printf '%s|%s|%s' \"$name\" \"$version\" \"$card_types\"");
+            run_shell(shell, "eval \"$(pkginfo show --shell " + sh_quoted(file) +
+                                 ")\" && printf '%s|%s|%s' \"$name\" \"$version\" \"$card_types\"");
         EXPECT_EQ(got.status, 0) << shell_name(shell) << ": " << got.err;
         EXPECT_EQ(got.out, name + "|" + version + "|" + card_types) << shell_name(shell);
         EXPECT_NE(access(marker.c_str(), F_OK), 0) << shell_name(shell) << " ran a value";
@@ -136,7 +138,7 @@ TEST(JsonOutput, ARealParserReadsBackEveryValue)
     const std::string card_types = "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x93\xa6 \x7f";
     const std::string file =
         dir.write("info", "Name: " + name + "\n.Version: " + version + "\n.CardTypes: " + card_types + "\n");
-    const CommandResult got = run_shell({"sh"}, "pkginfo show --json '" + file + "' | " +
+    const CommandResult got = run_shell({"sh"}, "pkginfo show --json " + sh_quoted(file) + " | " +
                                                     python_reader("\"name\", \"version\", \"card_types\""));
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, hex(name) + "|" + hex(version) + "|" + hex(card_types) + "\n");
@@ -144,7 +146,7 @@ TEST(JsonOutput, ARealParserReadsBackEveryValue)
     // A missing entry is null.
     const std::string partial = dir.write("partial", "Name: x\n");
     const CommandResult nulls =
-        run_shell({"sh"}, "pkginfo show --json '" + partial + "' | " + python_reader("\"name\", \"version\""));
+        run_shell({"sh"}, "pkginfo show --json " + sh_quoted(partial) + " | " + python_reader("\"name\", \"version\""));
     EXPECT_EQ(nulls.out, hex("x") + "|null\n");
 }
 
@@ -168,7 +170,7 @@ TEST(JsonOutput, EscaperCoversEveryControlCharacter)
     const FixtureDir dir;
     const std::string file = dir.write("json", std::string(buffer, size));
     std::free(buffer);
-    const CommandResult got = run_shell({"sh"}, python_reader("\"name\",") + " <'" + file + "'");
+    const CommandResult got = run_shell({"sh"}, python_reader("\"name\",") + " <" + sh_quoted(file));
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, hex(every_control) + "\n");
 }
@@ -211,6 +213,15 @@ struct Terminal {
     }
 };
 
+// Skips the test where the system gives no pseudo-terminal.
+#define REQUIRE_PSEUDO_TERMINAL()                                                                                      \
+    do {                                                                                                               \
+        const Terminal probe;                                                                                          \
+        if (probe.master < 0) {                                                                                        \
+            GTEST_SKIP() << "no pseudo-terminal here (openpty: " << std::strerror(errno) << ")";                       \
+        }                                                                                                              \
+    } while (false)
+
 // What pkginfo shows on a terminal, the terminal's CR LF line ends as LF.
 std::string on_terminal(const std::vector<std::string> &args, const std::string &locale)
 {
@@ -237,6 +248,7 @@ std::string on_terminal(const std::vector<std::string> &args, const std::string 
 
 TEST(TerminalOutput, ControlCharactersAreShownEscaped)
 {
+    REQUIRE_PSEUDO_TERMINAL();
     const FixtureDir dir;
     const std::string file = dir.write("info", "Name: a\x1b[31mred\x07\n.Version: \x9b"
                                                "2J\n.CardTypes: caf\xc3\xa9 \xc2\x9b"
@@ -273,6 +285,7 @@ TEST(TerminalOutput, ControlCharactersAreShownEscaped)
 
 TEST(TerminalOutput, ListEscapesNamesFromTheTree)
 {
+    REQUIRE_PSEUDO_TERMINAL();
     USE_PRIVATE_SOFTWARE_TREE();
     ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/p\x1b[2J/mount/.pkginfo", "Name: n\x1b[2J\n"));
     const std::string shown = on_terminal({"list"}, "C");

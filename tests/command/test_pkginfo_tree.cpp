@@ -195,6 +195,10 @@ TEST_F(PkginfoTree, ListForPeopleHasOneAlignedRowAPackage)
 
 TEST_F(PkginfoTree, ListReportsWhatItCannotReadAndGoesOn)
 {
+    const std::string why_not = why_no_unprivileged_run("/tmp/sw/fp/0/0/core/mount/.pkginfo");
+    if (!why_not.empty()) {
+        GTEST_SKIP() << why_not;
+    }
     ASSERT_EQ(chmod("/tmp/sw/fp/0/0/core/mount/.pkginfo", 0), 0);
     ASSERT_EQ(chmod("/tmp/sw/cc", 0), 0);
     RunOptions unprivileged;

@@ -150,8 +150,11 @@ TEST(PkginfoCommand, UnreadableFileGivesStatusTwoNamingFileAndReason)
 {
     const FixtureDir dir;
     const std::string file = dir.write("secret", "Name: core\n");
+    const std::string why_not = why_no_unprivileged_run(file);
+    if (!why_not.empty()) {
+        GTEST_SKIP() << why_not;
+    }
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    chmod(dir.path("").c_str(), 0755);
     RunOptions as_nobody;
     as_nobody.unprivileged = true;
     for (const char *subcommand : {"name", "show"}) {

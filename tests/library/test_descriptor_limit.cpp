@@ -3,11 +3,33 @@
 #include "fixture_dir.h"
 #include "reader_case.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
+
+namespace {
+
+// The highest descriptor open in this process, or -1.
+int highest_open_descriptor()
+{
+    int highest = -1;
+    DIR *fds = opendir("/proc/self/fd");
+    if (fds == nullptr) {
+        return -1;
+    }
+    while (const dirent *entry = readdir(fds)) {
+        highest = std::max(highest, std::atoi(entry->d_name));
+    }
+    closedir(fds);
+    return highest;
+}
+
+} // namespace
 
 TEST(DescriptorLimit, EmfileAtTheLimitThenWorksAgain)
 {
@@ -16,11 +38,22 @@ TEST(DescriptorLimit, EmfileAtTheLimitThenWorksAgain)
 
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Room above whatever the parent left open, so that there are free
+    // descriptors to fill up to the limit.
+    const int highest = highest_open_descriptor();
+    ASSERT_GE(highest, 2) << "cannot list /proc/self/fd";
     rlimit lowered = saved;
-    lowered.rlim_cur = 64;
+    lowered.rlim_cur = static_cast<rlim_t>(highest) + 16;
+    if (lowered.rlim_cur > saved.rlim_cur) {
+        GTEST_SKIP() << "the descriptor limit is " << saved.rlim_cur << ", below the " << lowered.rlim_cur
+                     << " this test needs above the " << highest + 1 << " descriptors it inherited";
+    }
+    // Copies of a descriptor of its own: the parent may have closed 0.
+    const int original = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(original, 0);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
     std::vector<int> hogs;
-    for (int fd = dup(0); fd >= 0; fd = dup(0)) {
+    for (int fd = dup(original); fd >= 0; fd = dup(original)) {
         hogs.push_back(fd);
     }
     const int dup_errno = errno;
@@ -28,15 +61,20 @@ TEST(DescriptorLimit, EmfileAtTheLimitThenWorksAgain)
     const ReadResult at_limit_name = read_entry(pkg_get_name, path);
     const ReadResult at_limit_version = read_entry(pkg_get_version, path);
     const ReadResult at_limit_card_types = read_entry(pkg_get_card_types, path);
-    close(hogs.back());
-    hogs.pop_back();
+    const bool filled = !hogs.empty();
+    if (filled) {
+        close(hogs.back());
+        hogs.pop_back();
+    }
     const ReadResult freed = read_entry(pkg_get_name, path);
 
     for (const int fd : hogs) {
         close(fd);
     }
+    close(original);
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &saved), 0);
 
+    ASSERT_TRUE(filled) << "no descriptor was free below the limit";
     ASSERT_EQ(dup_errno, EMFILE);
     for (const ReadResult &got : {at_limit_name, at_limit_version, at_limit_card_types}) {
         EXPECT_EQ(got.code, EMFILE);

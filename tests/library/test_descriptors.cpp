@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
@@ -136,6 +137,11 @@ TEST(Descriptors, DescriptorZeroIsAnOpenFile)
 
 TEST(Descriptors, TerminalIsNotTakenAsControllingTerminal)
 {
+    const int probe = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (probe < 0) {
+        GTEST_SKIP() << "no pseudo-terminal here (posix_openpt: " << std::strerror(errno) << ")";
+    }
+    close(probe);
     // A session leader without a controlling terminal reads a terminal.
     const pid_t child = fork();
     ASSERT_GE(child, 0);

@@ -1,9 +1,9 @@
 // Every return code of the readers, with what each leaves in the buffer.
 #include "fixture_dir.h"
 #include "reader_case.h"
+#include "unprivileged.h"
 
 #include <cerrno>
-#include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <tuple>
@@ -96,8 +96,11 @@ TEST(ReturnCodesArguments, MissingArgumentsGiveEinvalAndLeaveBufferUntouched)
 TEST(ReturnCodesArguments, UnreadableFileGivesEacces)
 {
     const FixtureDir dir;
-    ASSERT_EQ(chmod(dir.path(".").c_str(), 0755), 0);
     const std::string path = dir.write("f", "Name: n\n");
+    const std::string why_not = why_unprivileged_cannot_reach(path, F_OK);
+    if (!why_not.empty()) {
+        GTEST_SKIP() << why_not;
+    }
     ASSERT_EQ(chmod(path.c_str(), 0), 0);
     int result[2];
     ASSERT_EQ(pipe(result), 0);
@@ -105,8 +108,7 @@ TEST(ReturnCodesArguments, UnreadableFileGivesEacces)
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(result[0]);
-        constexpr uid_t kNobody = 65534;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+        if (!drop_privileges()) {
             _exit(1);
         }
         char value[16] = "untouched";

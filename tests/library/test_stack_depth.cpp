@@ -1,5 +1,7 @@
 // No call reaches more than 3 KiB into its caller's stack, whatever the C
-// library uses below it included.
+// library uses below it included.  What is counted is the call once bound:
+// the dynamic linker's binding of a first call takes stack of its own, as
+// much as the CPU's vector registers need.
 #include "fixture_dir.h"
 #include "reader_case.h"
 #include "stack_depth.h"
@@ -7,6 +9,15 @@
 namespace {
 
 constexpr std::size_t kBound = std::size_t{3} * 1024;
+
+// Holds `peak` against the bound and shows the margin left.
+void expect_within_bound(std::size_t peak, const std::string &what)
+{
+    EXPECT_LE(peak, kBound) << what;
+    EXPECT_GT(peak, 0U) << what;
+    std::printf("%s: %zu bytes of stack, %zd under the bound\n", what.c_str(), peak,
+                static_cast<std::ptrdiff_t>(kBound) - static_cast<std::ptrdiff_t>(peak));
+}
 
 struct LocateCall {
     const char *package;
@@ -21,6 +32,20 @@ void locate_call(void *arg)
 
 } // namespace
 
+// The measure of a first call is that of a later one: the binding of the
+// calls, whose stack depends on the CPU, is never counted.  First in the
+// program, so that its calls are the program's first.
+TEST(StackDepth, FirstCallMeasuresAsALaterOne)
+{
+    const FixtureDir dir;
+    const std::string path = dir.write("found", "Name: core\n");
+    LocateCall call{"core", {}};
+    const std::size_t first_locate = peak_stack_of(locate_call, &call);
+    EXPECT_EQ(peak_stack_of(locate_call, &call), first_locate);
+    const std::size_t first_read = peak_stack_of_read(pkg_get_card_types, path.c_str());
+    EXPECT_EQ(peak_stack_of_read(pkg_get_card_types, path.c_str()), first_read);
+}
+
 TEST(StackDepth, EveryReaderOnEveryOutcomeWithin3KiB)
 {
     const FixtureDir dir;
@@ -33,9 +58,7 @@ TEST(StackDepth, EveryReaderOnEveryOutcomeWithin3KiB)
     };
     for (const std::string &path : paths) {
         for (Reader reader : {pkg_get_name, pkg_get_version, pkg_get_card_types}) {
-            const std::size_t peak = peak_stack_of_read(reader, path.c_str());
-            EXPECT_LE(peak, kBound) << path;
-            EXPECT_GT(peak, 0U) << path;
+            expect_within_bound(peak_stack_of_read(reader, path.c_str()), path);
         }
     }
 }
@@ -44,6 +67,6 @@ TEST(StackDepth, LocatorWithin3KiB)
 {
     for (const char *package : {"core", "rp_boot"}) {
         LocateCall call{package, {}};
-        EXPECT_LE(peak_stack_of(locate_call, &call), kBound) << package;
+        expect_within_bound(peak_stack_of(locate_call, &call), package);
     }
 }

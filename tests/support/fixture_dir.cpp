@@ -1,24 +1,50 @@
 #include "fixture_dir.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
+#include <fcntl.h>
 #include <ftw.h>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 
-FixtureDir::FixtureDir()
+namespace {
+
+[[noreturn]] void fail(const std::string &what)
+{
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+std::string temporary_directory()
 {
     const char *tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/pkg_utils_test.XXXXXX";
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+FixtureDir::FixtureDir()
+{
+    const std::string pattern = temporary_directory() + "/pkg_utils_test.XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (mkdtemp(name.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed for " + pattern);
+        fail("mkdtemp " + pattern + " (TMPDIR)");
     }
-    root_ = name.data();
+    // Absolute, as the programs the tests start may run elsewhere.
+    char absolute[PATH_MAX];
+    if (realpath(name.data(), absolute) == nullptr) {
+        fail("realpath " + std::string(name.data()));
+    }
+    root_ = absolute;
+    if (chmod(root_.c_str(), 0755) != 0) {
+        fail("chmod " + root_);
+    }
 }
 
 FixtureDir::~FixtureDir()
@@ -36,10 +62,21 @@ std::string FixtureDir::path(const std::string &name) const
 std::string FixtureDir::write(const std::string &name, const std::string &contents) const
 {
     std::string full = path(name);
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
-    if (!out.flush()) {
-        throw std::runtime_error("cannot write " + full);
+    const int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        fail("cannot create " + full);
+    }
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
+        if (n < 0 && errno != EINTR) {
+            close(fd);
+            fail("cannot write " + full);
+        }
+        written += n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    if (fchmod(fd, 0644) != 0 || close(fd) != 0) {
+        fail("cannot write " + full);
     }
     return full;
 }
@@ -47,8 +84,22 @@ std::string FixtureDir::write(const std::string &name, const std::string &conten
 std::string FixtureDir::make_dir(const std::string &name) const
 {
     std::string full = path(name);
-    if (mkdir(full.c_str(), 0755) != 0) {
-        throw std::runtime_error("cannot create " + full);
+    if (mkdir(full.c_str(), 0755) != 0 || chmod(full.c_str(), 0755) != 0) {
+        fail("cannot create " + full);
     }
     return full;
+}
+
+std::string FixtureDir::lacks_room_for(std::uint64_t bytes) const
+{
+    struct statvfs room {};
+    if (statvfs(root_.c_str(), &room) != 0) {
+        return "cannot tell the room left in " + root_ + ": " + std::strerror(errno);
+    }
+    const std::uint64_t free_bytes = std::uint64_t{room.f_bavail} * room.f_frsize;
+    if (free_bytes >= bytes) {
+        return {};
+    }
+    return "TMPDIR (" + temporary_directory() + ") has " + std::to_string(free_bytes >> 20) + " MiB free, " +
+           std::to_string(bytes >> 20) + " MiB are needed";
 }

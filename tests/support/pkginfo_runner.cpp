@@ -1,11 +1,13 @@
 #include "pkginfo_runner.h"
 
 #include "fixture_dir.h"
+#include "unprivileged.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -22,29 +24,59 @@ std::string setting(const char *name, const char *built)
     return value != nullptr ? value : built;
 }
 
+// Where the command and the library to run are.
+struct Installed {
+    std::string program;
+    std::string library_dir;
+};
+
+Installed as_built()
+{
+    return {setting("PKGINFO", PKGINFO_BUILT_PROGRAM), setting("PKGINFO_LIBRARY_DIR", PKGINFO_BUILT_LIBRARY_DIR)};
+}
+
+void copy_file(const std::string &from, const std::string &to, mode_t mode)
+{
+    std::ifstream in(from, std::ios::binary);
+    std::ofstream out(to, std::ios::binary | std::ios::trunc);
+    out << in.rdbuf();
+    if (!in || !out.flush() || chmod(to.c_str(), mode) != 0) {
+        throw std::runtime_error("cannot stage " + from + " as " + to);
+    }
+}
+
+// Copies of the command and the library where nobody can reach them, made
+// once and removed when the process ends.
+const Installed &staged_for_nobody()
+{
+    static const FixtureDir stage;
+    static const Installed staged = [] {
+        const Installed built = as_built();
+        const std::string lib = stage.make_dir("lib");
+        copy_file(built.program, stage.path("pkginfo"), 0755);
+        copy_file(built.library_dir + "/libpkg_utils.so", lib + "/libpkg_utils.so", 0644);
+        // Any other library of the build's directory stays where it is.
+        return Installed{stage.path("pkginfo"), lib + ":" + built.library_dir};
+    }();
+    return staged;
+}
+
+const Installed &installed_for(bool unprivileged)
+{
+    static const Installed built = as_built();
+    return unprivileged && geteuid() == 0 ? staged_for_nobody() : built;
+}
+
 // The emulator, if any, and the program: what runs pkginfo.
-std::vector<std::string> pkginfo_command()
+std::vector<std::string> pkginfo_command(const Installed &installed)
 {
     std::vector<std::string> command;
     const std::string emulator = setting("PKGINFO_EMULATOR", PKGINFO_BUILT_EMULATOR);
     if (!emulator.empty()) {
         command.push_back(emulator);
     }
-    command.push_back(setting("PKGINFO", PKGINFO_BUILT_PROGRAM));
+    command.push_back(installed.program);
     return command;
-}
-
-// Writes into `dir` a `pkginfo` script that runs the program under test,
-// for shells to find on their PATH.
-void write_wrapper(const FixtureDir &dir)
-{
-    std::string script = "#!/bin/sh\nexec";
-    for (const std::string &word : pkginfo_command()) {
-        script += " '" + word + "'";
-    }
-    script += " \"$@\"\n";
-    chmod(dir.write("pkginfo", script).c_str(), 0755);
-    chmod(dir.path("").c_str(), 0755);
 }
 
 // Appends everything readable from `fd` to `text`; false at its end.
@@ -68,7 +100,7 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
     }
     std::vector<std::string> env = options.env;
     const char *library_path = std::getenv("LD_LIBRARY_PATH");
-    env.push_back("LD_LIBRARY_PATH=" + setting("PKGINFO_LIBRARY_DIR", PKGINFO_BUILT_LIBRARY_DIR) +
+    env.push_back("LD_LIBRARY_PATH=" + installed_for(options.unprivileged).library_dir +
                   (library_path != nullptr ? std::string(":") + library_path : ""));
     std::vector<char *> argv;
     for (const std::string &word : command) {
@@ -91,7 +123,7 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
         for (const std::string &variable : env) {
             putenv(const_cast<char *>(variable.c_str()));
         }
-        if (options.unprivileged && geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) {
+        if (options.unprivileged && !drop_privileges()) {
             _exit(126);
         }
         execvp(argv[0], argv.data());
@@ -135,21 +167,38 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
 
 CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options)
 {
-    std::vector<std::string> command = pkginfo_command();
+    std::vector<std::string> command = pkginfo_command(installed_for(options.unprivileged));
     command.insert(command.end(), args.begin(), args.end());
     return run(command, options);
 }
 
+std::string why_no_unprivileged_run(const std::string &path)
+{
+    std::string why = why_unprivileged_cannot_reach(installed_for(true).program, X_OK);
+    if (why.empty()) {
+        why = why_unprivileged_cannot_reach(path, F_OK);
+    }
+    return why;
+}
+
+std::string sh_quoted(const std::string &text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
 CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script)
 {
+    // A function, not a script on PATH: TMPDIR may be mounted noexec.
+    std::string function = "pkginfo() {";
+    for (const std::string &word : pkginfo_command(installed_for(false))) {
+        function += " " + sh_quoted(word);
+    }
     std::vector<std::string> command = shell;
     command.emplace_back("-c");
-    command.push_back(script);
-    // A wrapper of its own each call, so that nothing outlives it.
-    const FixtureDir wrapper;
-    write_wrapper(wrapper);
-    RunOptions options;
-    const char *path = std::getenv("PATH");
-    options.env.push_back("PATH=" + wrapper.path("") + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
-    return run(command, options);
+    command.push_back(function + " \"$@\"; }\n" + script);
+    return run(command, {});
 }

@@ -17,6 +17,9 @@ struct CommandResult {
 
 struct RunOptions {
     // As nobody when the tests run as root, else as the tests' own user.
+    // Run as nobody, the command and its library are copies staged in a
+    // directory of the process's own that nobody can reach, whatever the
+    // checkout's permissions.
     bool unprivileged = false;
     // NAME=value settings added to the environment.
     std::vector<std::string> env;
@@ -28,8 +31,16 @@ struct RunOptions {
 
 CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options = {});
 
+// Why the command cannot run unprivileged on the file `path` (nobody can
+// reach neither the staged command nor `path`), or the empty string.
+std::string why_no_unprivileged_run(const std::string &path);
+
 // Runs `script` with the shell `shell` (an argv, such as {"sh"} or
-// {"busybox", "ash"}), `pkginfo` on its PATH.
+// {"busybox", "ash"}), with `pkginfo` a shell function that runs the
+// command.
 CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script);
+
+// `text` as one word for sh, in single quotes.
+std::string sh_quoted(const std::string &text);
 
 #endif

@@ -7,6 +7,8 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -71,27 +73,69 @@ std::string mirror_tmp()
     return why;
 }
 
+// Maps the caller's own ids in the user namespace it has just entered, so
+// that files keep their owner and the programs the tests start run with
+// the caller's privileges, no more.
+bool map_own_ids(uid_t uid, gid_t gid)
+{
+    return write_file("/proc/self/setgroups", "deny") &&
+           write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
+           write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+}
+
+// Enters a user and mount namespace in which root keeps every id, nobody's
+// included: only a process that stayed outside, with CAP_SETUID there, may
+// map them all, so a child waits outside and writes the maps.  Where it
+// cannot, root keeps only its own ids.
+bool unshare_as_root()
+{
+    const std::string maps[] = {"/proc/" + std::to_string(getpid()) + "/uid_map",
+                                "/proc/" + std::to_string(getpid()) + "/gid_map"};
+    const std::string every_id = "0 0 4294967295";
+    int go[2];
+    if (pipe2(go, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const pid_t mapper = fork();
+    if (mapper == 0) {
+        char byte = 0;
+        const bool entered = read(go[0], &byte, 1) == 1;
+        _exit(entered && write_file(maps[0].c_str(), every_id) && write_file(maps[1].c_str(), every_id) ? 0 : 1);
+    }
+    close(go[0]);
+    const bool entered = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+    const int unshare_errno = errno;
+    if (mapper > 0) {
+        if (entered) {
+            (void)!write(go[1], "x", 1);
+        }
+        close(go[1]);
+        int status = 0;
+        waitpid(mapper, &status, 0);
+        if (entered && WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            return true;
+        }
+    } else {
+        close(go[1]);
+    }
+    errno = unshare_errno;
+    return entered && map_own_ids(0, 0);
+}
+
 // Moves the process to a mount namespace of its own whose mounts never
-// reach the system's; returns why not, or the empty string.
+// reach the system's; returns why not, or the empty string.  Root without
+// CAP_SYS_ADMIN (a container's) and other users get a user namespace too.
 std::string enter_mount_namespace()
 {
     const uid_t uid = geteuid();
-    const gid_t gid = getegid();
     if (uid == 0) {
-        if (unshare(CLONE_NEWNS) != 0) {
-            return failed("unshare(CLONE_NEWNS)");
+        if (unshare(CLONE_NEWNS) != 0 && !unshare_as_root()) {
+            return failed("unshare(CLONE_NEWNS), then with CLONE_NEWUSER, as root without CAP_SYS_ADMIN");
         }
-    } else {
-        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
-            return failed("unshare(CLONE_NEWUSER | CLONE_NEWNS) as an unprivileged user");
-        }
-        // The caller's own ids, so that files keep their owner and the
-        // programs the tests start run without privileges.
-        if (!write_file("/proc/self/setgroups", "deny") ||
-            !write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
-            !write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1")) {
-            return failed("mapping the user namespace's ids");
-        }
+    } else if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+        return failed("unshare(CLONE_NEWUSER | CLONE_NEWNS) as an unprivileged user");
+    } else if (!map_own_ids(uid, getegid())) {
+        return failed("mapping the user namespace's ids");
     }
     // Source and type are ignored; valgrind would take null ones for faults.
     if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
@@ -129,9 +173,14 @@ std::string enter_private_software_tree()
 bool write_tree_file(const std::string &path, const std::string &contents)
 {
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        if (mkdir(path.substr(0, slash).c_str(), 0755) != 0 && errno != EEXIST) {
+        const std::string dir = path.substr(0, slash);
+        if (mkdir(dir.c_str(), 0755) == 0) {
+            if (chmod(dir.c_str(), 0755) != 0) {
+                return false;
+            }
+        } else if (errno != EEXIST) {
             return false;
         }
     }
-    return write_file(path.c_str(), contents, O_CREAT | O_TRUNC);
+    return write_file(path.c_str(), contents, O_CREAT | O_TRUNC) && chmod(path.c_str(), 0644) == 0;
 }

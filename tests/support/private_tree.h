@@ -6,28 +6,27 @@
 
 #include <gtest/gtest.h>
 #include <string>
-#include <unistd.h>
 
 // Gives the process an empty /tmp/sw of its own, a fresh one on every call;
 // returns why it could not, or the empty string.  As root only the mount
-// namespace is new; otherwise a user namespace that maps the caller's own
-// ids comes with it.  Where there is no /tmp/sw, a private /tmp holds the
-// new one and hides what the process made in /tmp before: call it first.
+// namespace is new where the system allows; otherwise a user namespace
+// comes with it.  Where there is no /tmp/sw, a private /tmp holds the new
+// one: every entry of the real /tmp is bound into it, so that what lies
+// there stays in reach, and what the process makes at the top of /tmp
+// afterwards stays private.
 std::string enter_private_software_tree();
 
 // Writes `contents` to `path` below the private tree, making its
-// directories; returns false if it cannot.
+// directories (mode 0755; the file 0644, whatever the umask); returns false
+// if it cannot.
 bool write_tree_file(const std::string &path, const std::string &contents);
 
-// For a fixture's SetUp: skips the test where the system allows no private
-// tree, but fails it as root, where nothing should prevent one.
+// For a fixture's SetUp: skips the test, with the reason, where the system
+// allows no private tree.
 #define USE_PRIVATE_SOFTWARE_TREE()                                                                                    \
     do {                                                                                                               \
         const std::string why_not = enter_private_software_tree();                                                     \
         if (!why_not.empty()) {                                                                                        \
-            if (geteuid() == 0) {                                                                                      \
-                FAIL() << why_not;                                                                                     \
-            }                                                                                                          \
             GTEST_SKIP() << why_not;                                                                                   \
         }                                                                                                              \
     } while (false)

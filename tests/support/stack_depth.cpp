@@ -13,15 +13,33 @@ constexpr unsigned char kPaint = 0xa5;
 struct Run {
     StackJob job;
     void *arg;
-    const char *entry; // the frame the job was called from
+    const unsigned char *stack; // the painted stack's lowest byte
+    std::size_t depth;
 };
 
-// The job's caller: its own frame marks where the job's stack begins.
-__attribute__((noinline)) void *run_job(void *arg)
+// The lowest byte of the stack that is no longer paint.  A leaf, whose
+// frame lies where the job's first one did.
+__attribute__((noinline)) const unsigned char *deepest_change(const unsigned char *stack)
 {
-    Run &run = *static_cast<Run *>(arg);
-    run.entry = static_cast<const char *>(__builtin_frame_address(0));
-    run.job(run.arg);
+    while (*stack == kPaint) {
+        ++stack;
+    }
+    return stack;
+}
+
+// The measurement under way: a static, not the thread's argument, so that
+// run_job's frame holds no register of its own below where it calls the
+// job.  One measurement at a time.
+Run current;
+
+// The job's caller: its own frame marks where the job's stack begins.  The
+// deepest change is looked for before the thread ends, since the C
+// library's thread exit runs where the job's frames were.
+__attribute__((noinline)) void *run_job(void * /*unused*/)
+{
+    current.job(current.arg);
+    current.depth = static_cast<std::size_t>(static_cast<const unsigned char *>(__builtin_frame_address(0)) -
+                                             deepest_change(current.stack));
     return nullptr;
 }
 
@@ -29,26 +47,25 @@ __attribute__((noinline)) void *run_job(void *arg)
 
 std::size_t peak_stack_of(StackJob job, void *arg)
 {
+    // Once first, so that the dynamic linker has bound every call on the
+    // job's way: a lazy binding takes stack of its own, as much as the
+    // CPU's vector registers need, which is no part of the job's.
+    job(arg);
     void *stack = mmap(nullptr, kStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (stack == MAP_FAILED) {
         std::abort();
     }
     std::memset(stack, kPaint, kStackSize);
-    Run run{job, arg, nullptr};
+    current = Run{job, arg, static_cast<const unsigned char *>(stack), 0};
     pthread_attr_t attr;
     pthread_t thread;
     if (pthread_attr_init(&attr) != 0 || pthread_attr_setstack(&attr, stack, kStackSize) != 0 ||
-        pthread_create(&thread, &attr, run_job, &run) != 0 || pthread_join(thread, nullptr) != 0) {
+        pthread_create(&thread, &attr, run_job, nullptr) != 0 || pthread_join(thread, nullptr) != 0) {
         std::abort();
     }
     pthread_attr_destroy(&attr);
-    const auto *bottom = static_cast<const unsigned char *>(stack);
-    const unsigned char *deepest = bottom;
-    while (*deepest == kPaint) {
-        ++deepest;
-    }
     munmap(stack, kStackSize);
-    return static_cast<std::size_t>(run.entry - reinterpret_cast<const char *>(deepest));
+    return current.depth;
 }
 
 std::size_t peak_stack_of_read(ReadCall read, const char *path)
