@@ -38,7 +38,7 @@ void with_snprintf(benchmark::State &state)
 Report register_locator_benchmarks()
 {
     benchmark::RegisterBenchmark("path/pkg_get_pkginfo_path", library)
-        
+
         ->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("path/snprintf", with_snprintf)->ReportAggregatesOnly(true);
     return {{{"path/pkg_get_pkginfo_path", "path/snprintf", 0.25, ""}}, {}};

@@ -199,9 +199,9 @@ Report register_reader_benchmarks(const FixtureDir &dir)
             }
             const int code = file.code;
             const std::string name = std::string(file.name) + "/" + contender.name;
-            benchmark::RegisterBenchmark(
-                name.c_str(), [lookup, path, code](benchmark::State &s) { time_lookup(s, lookup, path, code); })
-                ->ReportAggregatesOnly(true);
+            benchmark::RegisterBenchmark(name.c_str(), [lookup, path, code](benchmark::State &s) {
+                time_lookup(s, lookup, path, code);
+            })->ReportAggregatesOnly(true);
             if (contender.lookup != nullptr) {
                 const bool library = contender.lookup == pkg_get_version;
                 report.ratios.push_back({name, std::string(file.name) + "/floor", library ? file.floor_bound : 0, ""});

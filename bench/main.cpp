@@ -4,7 +4,16 @@
 #include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
+
+namespace {
+
+// The exit status of a run the machine leaves no room for.
+constexpr int kSkipped = 77;
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -22,6 +31,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const FixtureDir dir;
+    // Files up to 32 MiB, a little over 34 MiB in all.
+    const std::string no_room = dir.lacks_room_for(std::uint64_t{40} << 20);
+    if (!no_room.empty()) {
+        std::printf("skipped: %s\n", no_room.c_str());
+        return kSkipped;
+    }
     Report report = register_reader_benchmarks(dir);
     const Report locator = register_locator_benchmarks();
     report.ratios.insert(report.ratios.end(), locator.ratios.begin(), locator.ratios.end());

@@ -15,6 +15,7 @@ set -eu
 cd "$(dirname "$0")/.."
 limit=${1:-1800}
 scripts/install-deps.sh
+. scripts/skips.sh
 top=$PWD
 build=$top/build/armhf
 work=$top/build/arm-system
@@ -111,8 +112,12 @@ run() {
     shift
     total=$((total + 1))
     start=$(date +%s)
-    if (cd /tmp && "$@") >/tmp/output 2>&1; then
+    if (cd /tmp && timeout 300 "$@") >/tmp/output 2>&1; then
         echo "arm-system: PASS $name ($(($(date +%s) - start)) s)"
+        awk -v program="$name" '
+            /^\[ RUN      \] / { test = $4 }
+            reason { print "arm-system: SKIP " program " " test ": " $0; reason = 0 }
+            /: Skipped$/ { reason = 1 }' /tmp/output
     else
         status=$?
         failed=$((failed + 1))
@@ -147,6 +152,9 @@ grep '^arm-system:' "$console" || true
 [ "$status" -eq 124 ] && { echo "arm-system: no end within ${limit}s; console in $console" >&2; exit 1; }
 [ "$status" -eq 0 ] || { echo "arm-system: qemu-system-arm failed (status $status); console in $console" >&2; exit 1; }
 
+grep '^arm-system: SKIP ' "$console" | while IFS= read -r line; do
+    skipped "arm-system: ${line#arm-system: SKIP }"
+done
 summary=$(grep '^arm-system: summary:' "$console" || true)
 [ -n "$summary" ] || { echo "arm-system: no summary line; console in $console" >&2; exit 1; }
 grep -q '^arm-system: FAIL' "$console" && { echo "arm-system: programs failed; console in $console" >&2; exit 1; }

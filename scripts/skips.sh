@@ -34,6 +34,9 @@ run_ctest() {
     shift 2
     run_ctest_status=0
     ctest --test-dir "$run_ctest_dir" --output-on-failure -j "$(nproc)" "$@" || run_ctest_status=$?
-    report_ctest_skips "$run_ctest_label" "$run_ctest_dir/Testing/Temporary/LastTest.log"
+    # A memory check (-T memcheck) logs apart from a plain run.
+    run_ctest_log=$(ls -t "$run_ctest_dir"/Testing/Temporary/LastTest.log \
+        "$run_ctest_dir"/Testing/Temporary/LastDynamicAnalysis_*.log 2>/dev/null | head -n 1)
+    report_ctest_skips "$run_ctest_label" "$run_ctest_log"
     return $run_ctest_status
 }

@@ -9,14 +9,14 @@
 set -eu
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+. scripts/skips.sh
 
 build=build/valgrind
 cmake -S . -B $build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
     "-DMEMORYCHECK_COMMAND_OPTIONS=--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes"
 cmake --build $build -j "$(nproc)"
-rm -f $build/Testing/Temporary/MemoryChecker.*.log
-# valgrind slows every test down many times over.
-ctest --test-dir $build -T memcheck --output-on-failure -j "$(nproc)" --timeout 600 \
+rm -f $build/Testing/Temporary/MemoryChecker.*.log $build/Testing/Temporary/LastDynamicAnalysis_*.log
+run_ctest valgrind $build -T memcheck \
     -E '^(library_surface|command_surface|cpp_dropped_result_warns|benchmark_smoke|Load\.|StackDepth\.)'
 
 # valgrind lists every descriptor open at exit; those the test opened itself

@@ -100,7 +100,8 @@ TEST(ShellQuoting, EvalAssignsTheExactBytesAndRunsNothing)
     for (const auto &shell : shells()) {
         for (const std::string &value : values) {
             const std::string file = dir.write("assignment", "name=" + shell_quoted(value) + "\n");
-            const CommandResult got = run_shell(shell, "eval \"$(cat " + sh_quoted(file) + ")\" && printf '%s' \"$name\"");
+            const CommandResult got =
+                run_shell(shell, "eval \"$(cat " + sh_quoted(file) + ")\" && printf '%s' \"$name\"");
             EXPECT_EQ(got.status, 0) << shell_name(shell) << ": " << got.err;
             EXPECT_EQ(hex(got.out), hex(value)) << shell_name(shell) << " for " << value;
             EXPECT_NE(access(marker.c_str(), F_OK), 0) << shell_name(shell) << " ran " << value;

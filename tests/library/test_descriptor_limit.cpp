@@ -2,34 +2,13 @@
 // again as soon as a descriptor is free.
 #include "fixture_dir.h"
 #include "reader_case.h"
+#include "resource_limits.h"
 
-#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
-
-namespace {
-
-// The highest descriptor open in this process, or -1.
-int highest_open_descriptor()
-{
-    int highest = -1;
-    DIR *fds = opendir("/proc/self/fd");
-    if (fds == nullptr) {
-        return -1;
-    }
-    while (const dirent *entry = readdir(fds)) {
-        highest = std::max(highest, std::atoi(entry->d_name));
-    }
-    closedir(fds);
-    return highest;
-}
-
-} // namespace
 
 TEST(DescriptorLimit, EmfileAtTheLimitThenWorksAgain)
 {
@@ -41,11 +20,13 @@ TEST(DescriptorLimit, EmfileAtTheLimitThenWorksAgain)
     // Room above whatever the parent left open, so that there are free
     // descriptors to fill up to the limit.
     const int highest = highest_open_descriptor();
-    ASSERT_GE(highest, 2) << "cannot list /proc/self/fd";
+    if (highest < 0) {
+        GTEST_SKIP() << "cannot list /proc/self/fd";
+    }
     rlimit lowered = saved;
     lowered.rlim_cur = static_cast<rlim_t>(highest) + 16;
-    if (lowered.rlim_cur > saved.rlim_cur) {
-        GTEST_SKIP() << "the descriptor limit is " << saved.rlim_cur << ", below the " << lowered.rlim_cur
+    if (saved.rlim_max != RLIM_INFINITY && lowered.rlim_cur > saved.rlim_max) {
+        GTEST_SKIP() << "the descriptor limit is " << saved.rlim_max << " at most, below the " << lowered.rlim_cur
                      << " this test needs above the " << highest + 1 << " descriptors it inherited";
     }
     // Copies of a descriptor of its own: the parent may have closed 0.

@@ -1,6 +1,7 @@
 // Long files: the entry is found wherever it lies, across any read boundary.
 #include "fixture_dir.h"
 #include "reader_tables.h"
+#include "resource_limits.h"
 
 #include <cerrno>
 #include <unistd.h>
@@ -28,6 +29,10 @@ TEST(LargeFile, EntryStraddlingAnyReadBoundaryIsFound)
 TEST(LargeFile, KeyAtTheEndOfALargeFile)
 {
     const FixtureDir dir;
+    const std::string no_room = dir.lacks_room_for(std::uint64_t{32} << 20);
+    if (!no_room.empty()) {
+        GTEST_SKIP() << no_room;
+    }
     const std::string body = filler_lines((std::size_t{8} << 20) + 13);
     const std::string with_key = dir.write("with_key", body + ".CardTypes: fp cc");
     const std::string without_key = dir.write("without_key", body);
@@ -55,6 +60,10 @@ TEST(LargeFile, OverlongLinesAcrossReadBoundaries)
 // holes take no room.
 TEST(LargeFile, SparseFileOf3GiBWithTheEntryFirst)
 {
+    const std::string no_room = room_for_file_size(std::uint64_t{3} << 30);
+    if (!no_room.empty()) {
+        GTEST_SKIP() << no_room;
+    }
     const FixtureDir dir;
     const std::string path = dir.write(".pkginfo", "Name: core\n");
     ASSERT_EQ(truncate(path.c_str(), off_t{3} << 30), 0);

@@ -2,6 +2,7 @@
 // locator: every result right.
 #include "fixture_dir.h"
 #include "reader_case.h"
+#include "resource_limits.h"
 
 #include <atomic>
 #include <cstring>
@@ -12,6 +13,11 @@ TEST(Load, SixtyFourThreadsOfMixedCalls)
 {
     constexpr int kThreads = 64;
     constexpr int kCalls = 10000;
+    // A descriptor a thread at most, and a few to spare.
+    const std::string no_room = room_for_descriptors(kThreads + 8);
+    if (!no_room.empty()) {
+        GTEST_SKIP() << no_room;
+    }
     const FixtureDir dir;
     const std::string path = dir.write(".pkginfo", "Name: core\n.Version: 7.0.1\n.CardTypes: fp\n");
     std::atomic<int> wrong{0};
