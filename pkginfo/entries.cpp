@@ -1,11 +1,11 @@
 #include "entries.h"
 
+#include "package_file.h"
 #include "pkg_utils.h"
 #include "text_output.h"
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace pkginfo {
 
@@ -19,65 +19,62 @@ namespace {
 
 constexpr std::size_t kLabelWidth = 12;
 
-// The library gives ENOENT for a missing file and for a missing entry
-// alike; whether the file is there tells them apart.
-bool file_is_there(const char *path)
+// Reports a code other than 0 and ENOENT that the library gave for `file`.
+Status library_failure(const PackageFile &file, int code)
 {
-    return access(path, F_OK) == 0;
+    complain("%s: %s", file.path(), std::strerror(code));
+    return kFailure;
 }
 
 } // namespace
 
-void complain_about_file(const char *path, int code)
-{
-    complain("%s: %s", path, std::strerror(code));
-}
-
-Status read_entries(const char *path, Entries *entries)
+Status read_entries(const PackageFile &file, Entries *entries)
 {
     for (std::size_t i = 0; i < 3; ++i) {
-        const int code = kEntryKinds[i].read(path, entries->values[i], sizeof entries->values[i]);
+        const int code = kEntryKinds[i].read(file.reading_path(), entries->values[i], sizeof entries->values[i]);
         if (code != 0 && code != ENOENT) {
-            complain_about_file(path, code);
-            return kFailure;
+            return library_failure(file, code);
         }
         entries->found[i] = code == 0;
-    }
-    if (!entries->found[0] && !entries->found[1] && !entries->found[2] && !file_is_there(path)) {
-        complain_about_file(path, ENOENT);
-        return kNotThere;
     }
     return kSuccess;
 }
 
 Status print_entry(const char *path, const EntryKind &kind)
 {
+    const PackageFile file(path);
+    if (file.status() != kSuccess) {
+        file.complain();
+        return file.status();
+    }
     Value value;
-    const int code = kind.read(path, value, sizeof value);
-    if (code == 0) {
-        std::printf("%s\n", value);
-        return kSuccess;
-    }
-    if (code != ENOENT) {
-        complain_about_file(path, code);
-        return kFailure;
-    }
-    if (file_is_there(path)) {
+    const int code = kind.read(file.reading_path(), value, sizeof value);
+    if (code == ENOENT) {
         complain("%s: no %s entry", path, kind.key);
-    } else {
-        complain_about_file(path, ENOENT);
+        return kNotThere;
     }
-    return kNotThere;
+    if (code != 0) {
+        return library_failure(file, code);
+    }
+    put_for_people(value, escapes_for(stdout), stdout);
+    std::fputc('\n', stdout);
+    return kSuccess;
 }
 
 Status print_show(const char *path, Format format)
 {
-    Entries entries;
-    const Status read = read_entries(path, &entries);
-    if (read != kSuccess) {
-        return read;
+    const PackageFile file(path);
+    Entries entries{};
+    Status status = file.status();
+    if (status == kSuccess) {
+        status = read_entries(file, &entries);
+    } else {
+        file.complain();
     }
-    Status status = kSuccess;
+    const bool read = status == kSuccess;
+    if (!read && format != Format::shell) {
+        return status;
+    }
     const bool escape = format == Format::people && escapes_for(stdout);
     if (format == Format::json) {
         std::fputc('{', stdout);
@@ -85,7 +82,7 @@ Status print_show(const char *path, Format format)
     for (std::size_t i = 0; i < 3; ++i) {
         const EntryKind &kind = kEntryKinds[i];
         const char *value = entries.found[i] ? entries.values[i] : "";
-        if (!entries.found[i]) {
+        if (read && !entries.found[i]) {
             complain("%s: no %s entry", path, kind.key);
             status = kNotThere;
         }

@@ -30,23 +30,25 @@ struct Entries {
     bool found[3];
 };
 
-// Reads the three entries of the file at `path`.  Returns kSuccess when
-// the file was read (an entry may still be missing), kNotThere if it does
-// not exist, or kFailure if it cannot be opened or read (reported).
-Status read_entries(const char *path, Entries *entries);
+class PackageFile;
 
-// Reads the entry `kind` of the file at `path` and prints its bare value;
-// reports and returns kNotThere or kFailure where there is none.
+// Reads the three entries of `file`, opened.  Returns kSuccess (an entry
+// may still be missing), or kFailure where the library cannot read it
+// (reported).
+Status read_entries(const PackageFile &file, Entries *entries);
+
+// Reads the entry `kind` of the file at `path` and prints its bare value,
+// escaped as for people on a terminal; reports and returns kNotThere or
+// kFailure where there is none.
 Status print_entry(const char *path, const EntryKind &kind);
 
 enum class Format { people, shell, json };
 
 // Prints the three entries of the file at `path` in `format`; every missing
-// entry is reported, and gives kNotThere.
+// entry is reported, and gives kNotThere.  The shell form always prints
+// its three assignments, the empty string for what was not read, so that
+// an eval of it never keeps an earlier file's values.
 Status print_show(const char *path, Format format);
-
-// Reports a file the library could not open or read, with its code.
-void complain_about_file(const char *path, int code);
 
 } // namespace pkginfo
 

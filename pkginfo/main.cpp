@@ -6,16 +6,19 @@
 #include "tree_list.h"
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
 #include <initializer_list>
+#include <iterator>
 #include <strings.h>
 #include <unistd.h>
 
 namespace {
 
+using pkginfo::Format;
 using pkginfo::Status;
 
 constexpr char kSynopsis[] = "usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n"
@@ -37,15 +40,27 @@ constexpr char kHelp[] = "\n"
                          "  PACKAGE  the package name; names beginning rp_boot are boot packages\n"
                          "  FILE     a package information file\n"
                          "\n"
+                         "Options go before the operands, and may be abbreviated.\n"
                          "Exit status: 0 success, 1 the file or an entry is not there, 2 a usage\n"
                          "error or any other failure.  See pkginfo(1).\n";
+
+// Values getopt_long gives for the long options: none is a character, so
+// that an option given an argument tells apart from an unknown short one.
+enum OptionValue { kHelpOption = 0x100, kVersionOption, kShellOption, kJsonOption };
+
+// The forms of output beyond the one for people, as the options that ask
+// for them.
+enum FormatOption : unsigned { kShell = 1U << 0, kJson = 1U << 1 };
+
+constexpr option kFormatOptions[] = {{"shell", no_argument, nullptr, kShellOption},
+                                     {"json", no_argument, nullptr, kJsonOption}};
 
 // Reports a usage error, with the word at fault if there is one; its
 // status.
 Status usage_error(const char *what, const char *word = nullptr)
 {
     if (word != nullptr) {
-        pkginfo::complain("%s '%s'", what, word);
+        pkginfo::complain(what, word);
     } else {
         pkginfo::complain("%s", what);
     }
@@ -53,102 +68,187 @@ Status usage_error(const char *what, const char *word = nullptr)
     return pkginfo::kFailure;
 }
 
-// Reports the option getopt_long just refused.
-Status unknown_option(char **args)
+// Reports what getopt_long refused in `options`: an unknown option, or one
+// given an argument it does not take.
+Status refused_option(char **args, const option *options)
 {
-    // A short option's letter, or the whole word of a long one.
-    const char letter[] = {'-', static_cast<char>(optopt), '\0'};
-    return usage_error("unknown option", optopt != 0 ? letter : args[optind - 1]);
+    for (const option *known = options; known->name != nullptr; ++known) {
+        if (optopt == known->val) {
+            return usage_error("option '--%s' takes no argument", known->name);
+        }
+    }
+    if (optopt != 0) {
+        const char letter[] = {'-', static_cast<char>(optopt), '\0'};
+        return usage_error("unknown option '%s'", letter);
+    }
+    return usage_error("unknown option '%s'", args[optind - 1]);
 }
 
-// The file the operands after a subcommand name: FILE itself, or the path
-// the locator gives for a package identity, written into `located`.  A
-// usage error, a name the locator rejects, or kSuccess.
-Status resolve(char **operands, int count, bool file_allowed, pkginfo::PathBuffer *located, const char **path)
+// What a subcommand is given once its options are read.
+struct Invocation {
+    Format format;
+    char **operands;
+    int count;
+};
+
+struct Subcommand {
+    const char *name;
+    unsigned formats; // the FormatOption values it takes
+    Status (*run)(const Subcommand &, const Invocation &);
+    const pkginfo::EntryKind *entry; // the entry it prints, if it prints one
+};
+
+// A package identity's operands, read: false after reporting a usage error.
+bool parse_identity(char **operands, int *card_type, int *slot, int *subslot)
 {
-    if (count == 1 && file_allowed) {
-        *path = operands[0];
+    if (!pkginfo::parse_card_type(operands[0], card_type)) {
+        usage_error("TYPE is rp, fp, cc, unnamed or 0 to 3, not '%s'", operands[0]);
+        return false;
+    }
+    if (!pkginfo::parse_decimal_int(operands[1], slot)) {
+        usage_error("SLOT is a decimal int, not '%s'", operands[1]);
+        return false;
+    }
+    if (!pkginfo::parse_decimal_int(operands[2], subslot)) {
+        usage_error("SUBSLOT is a decimal int, not '%s'", operands[2]);
+        return false;
+    }
+    return true;
+}
+
+// The file that the operands after a subcommand name, into `path`: FILE
+// itself where `file_allowed`, or the path the locator gives for a package
+// identity, written into `located`.  A usage error, a name that no file of
+// the tree can carry, or kSuccess.
+Status resolve(const Invocation &invocation, bool file_allowed, pkginfo::PathBuffer *located, const char **path)
+{
+    if (invocation.count == 1 && file_allowed) {
+        *path = invocation.operands[0];
         return pkginfo::kSuccess;
     }
-    if (count != 4) {
-        return usage_error(count < 4 ? "too few operands" : "too many operands");
+    if (invocation.count != 4) {
+        return usage_error(invocation.count < 4 ? "too few operands" : "too many operands");
     }
     int card_type = 0;
     int slot = 0;
     int subslot = 0;
-    if (!pkginfo::parse_card_type(operands[0], &card_type)) {
-        return usage_error("TYPE is rp, fp, cc, unnamed or 0 to 3, not", operands[0]);
+    if (!parse_identity(invocation.operands, &card_type, &slot, &subslot)) {
+        return pkginfo::kFailure;
     }
-    if (!pkginfo::parse_decimal_int(operands[1], &slot)) {
-        return usage_error("SLOT is a decimal int, not", operands[1]);
+    const char *package = invocation.operands[3];
+    // Longer names cannot be a directory's, nor leave the path whole.
+    if (std::strlen(package) <= NAME_MAX) {
+        pkg_get_pkginfo_path(card_type, slot, subslot, package, *located, sizeof *located);
+    } else {
+        (*located)[0] = '\0';
     }
-    if (!pkginfo::parse_decimal_int(operands[2], &subslot)) {
-        return usage_error("SUBSLOT is a decimal int, not", operands[2]);
-    }
-    pkg_get_pkginfo_path(card_type, slot, subslot, operands[3], *located, sizeof *located);
     *path = *located;
     if ((*located)[0] == '\0') {
-        pkginfo::complain("'%s': not a package name the software tree can hold", operands[3]);
+        pkginfo::complain("'%s': not a package name the software tree can hold", package);
         return pkginfo::kFailure;
     }
     return pkginfo::kSuccess;
 }
 
-// Runs `subcommand` with the words after it, argv-style (args[0] is the
-// subcommand itself).
-Status run(const char *subcommand, int count, char **args)
+Status run_path(const Subcommand & /*unused*/, const Invocation &invocation)
 {
-    const bool show = std::strcmp(subcommand, "show") == 0;
-    const bool list = std::strcmp(subcommand, "list") == 0;
-    const pkginfo::EntryKind *entry = nullptr;
-    for (const pkginfo::EntryKind &kind : pkginfo::kEntryKinds) {
-        if (std::strcmp(subcommand, kind.subcommand) == 0) {
-            entry = &kind;
+    pkginfo::PathBuffer located;
+    const char *path = nullptr;
+    const Status resolved = resolve(invocation, false, &located, &path);
+    if (resolved == pkginfo::kSuccess) {
+        pkginfo::put_for_people(path, pkginfo::escapes_for(stdout), stdout);
+        std::fputc('\n', stdout);
+    }
+    return resolved;
+}
+
+Status run_entry(const Subcommand &subcommand, const Invocation &invocation)
+{
+    pkginfo::PathBuffer located;
+    const char *path = nullptr;
+    const Status resolved = resolve(invocation, true, &located, &path);
+    return resolved != pkginfo::kSuccess ? resolved : pkginfo::print_entry(path, *subcommand.entry);
+}
+
+Status run_show(const Subcommand & /*unused*/, const Invocation &invocation)
+{
+    pkginfo::PathBuffer located;
+    const char *path = nullptr;
+    const Status resolved = resolve(invocation, true, &located, &path);
+    if (resolved != pkginfo::kSuccess) {
+        return resolved;
+    }
+    return pkginfo::print_show(path, invocation.format);
+}
+
+Status run_list(const Subcommand & /*unused*/, const Invocation &invocation)
+{
+    if (invocation.count != 0) {
+        return usage_error("list takes no operands");
+    }
+    return pkginfo::print_list(invocation.format == Format::json);
+}
+
+const Subcommand kSubcommands[] = {
+    {"path", 0, run_path, nullptr},
+    {"name", 0, run_entry, &pkginfo::kEntryKinds[0]},
+    {"version", 0, run_entry, &pkginfo::kEntryKinds[1]},
+    {"card-types", 0, run_entry, &pkginfo::kEntryKinds[2]},
+    {"show", kShell | kJson, run_show, nullptr},
+    {"list", kJson, run_list, nullptr},
+};
+
+// An operand that looks like a long option, unless "--" ended the options:
+// options go before the operands.
+const char *misplaced_option(char **operands, int count, bool after_double_dash)
+{
+    for (int i = 0; i < count && !after_double_dash; ++i) {
+        if (std::strncmp(operands[i], "--", 2) == 0) {
+            return operands[i];
         }
     }
-    if (!show && !list && entry == nullptr && std::strcmp(subcommand, "path") != 0) {
-        return usage_error("unknown subcommand", subcommand);
+    return nullptr;
+}
+
+// Runs the subcommand args[0] with the words after it.
+Status run(int count, char **args)
+{
+    const Subcommand *subcommand = nullptr;
+    for (const Subcommand &candidate : kSubcommands) {
+        if (std::strcmp(args[0], candidate.name) == 0) {
+            subcommand = &candidate;
+        }
+    }
+    if (subcommand == nullptr) {
+        return usage_error("unknown subcommand '%s'", args[0]);
     }
 
-    enum { kShell = 1, kJson };
-    const option show_options[] = {{"shell", no_argument, nullptr, kShell}, {"json", no_argument, nullptr, kJson}, {}};
-    const option list_options[] = {{"json", no_argument, nullptr, kJson}, {}};
-    const option no_options[] = {{}};
-    const option *options = show ? show_options : list ? list_options : no_options;
-    pkginfo::Format format = pkginfo::Format::people;
+    option options[std::size(kFormatOptions) + 1] = {};
+    std::size_t taken = 0;
+    for (std::size_t i = 0; i < std::size(kFormatOptions); ++i) {
+        if ((subcommand->formats & (1U << i)) != 0) {
+            options[taken++] = kFormatOptions[i];
+        }
+    }
+    Format format = Format::people;
     optind = 0;
     // '+': operands end the options, so that a SUBSLOT of -1 is an operand.
     for (int c; (c = getopt_long(count, args, "+", options, nullptr)) != -1;) {
         if (c == '?') {
-            return unknown_option(args);
+            return refused_option(args, options);
         }
-        const pkginfo::Format chosen = c == kShell ? pkginfo::Format::shell : pkginfo::Format::json;
-        if (format != pkginfo::Format::people && format != chosen) {
+        const Format chosen = c == kShellOption ? Format::shell : Format::json;
+        if (format != Format::people && format != chosen) {
             return usage_error("--shell and --json exclude each other");
         }
         format = chosen;
     }
-    char **operands = args + optind;
-    const int operand_count = count - optind;
-
-    if (list) {
-        return operand_count == 0 ? pkginfo::print_list(format == pkginfo::Format::json)
-                                  : usage_error("list takes no operands");
+    const Invocation invocation{format, args + optind, count - optind};
+    const bool after_double_dash = optind > 1 && std::strcmp(args[optind - 1], "--") == 0;
+    if (const char *word = misplaced_option(invocation.operands, invocation.count, after_double_dash)) {
+        return usage_error("options go before the operands, and '%s' comes after one", word);
     }
-    pkginfo::PathBuffer located;
-    const char *path = nullptr;
-    const Status resolved = resolve(operands, operand_count, entry != nullptr || show, &located, &path);
-    if (resolved != pkginfo::kSuccess) {
-        return resolved;
-    }
-    if (entry != nullptr) {
-        return pkginfo::print_entry(path, *entry);
-    }
-    if (show) {
-        return pkginfo::print_show(path, format);
-    }
-    std::printf("%s\n", path);
-    return pkginfo::kSuccess;
+    return subcommand->run(*subcommand, invocation);
 }
 
 // Whether the environment's LC_CTYPE can change what is printed.  Values
@@ -178,8 +278,9 @@ bool locale_changes_output()
 // Every result must reach stdout: a write error is a failure.
 int finish(Status status)
 {
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        pkginfo::complain("write error: %s", std::strerror(errno));
+        pkginfo::complain("write error: %s", std::strerror(errno != 0 ? errno : EIO));
         return pkginfo::kFailure;
     }
     return status;
@@ -193,22 +294,23 @@ int main(int argc, char **argv)
         std::setlocale(LC_CTYPE, "");
     }
     opterr = 0;
-    const option options[] = {{"help", no_argument, nullptr, 'h'}, {"version", no_argument, nullptr, 'V'}, {}};
+    const option options[] = {
+        {"help", no_argument, nullptr, kHelpOption}, {"version", no_argument, nullptr, kVersionOption}, {}};
     for (int c; (c = getopt_long(argc, argv, "+", options, nullptr)) != -1;) {
         switch (c) {
-        case 'h':
+        case kHelpOption:
             std::fputs(kSynopsis, stdout);
             std::fputs(kHelp, stdout);
             return finish(pkginfo::kSuccess);
-        case 'V':
+        case kVersionOption:
             std::printf("pkginfo %s\n", PKG_UTILS_VERSION_STRING);
             return finish(pkginfo::kSuccess);
         default:
-            return unknown_option(argv);
+            return refused_option(argv, options);
         }
     }
     if (optind >= argc) {
         return usage_error("no subcommand");
     }
-    return finish(run(argv[optind], argc - optind, argv + optind));
+    return finish(run(argc - optind, argv + optind));
 }

@@ -1,7 +1,5 @@
 #include "text_output.h"
 
-#include <climits>
-#include <cstdarg>
 #include <cstring>
 #include <langinfo.h>
 #include <unistd.h>
@@ -15,39 +13,62 @@ void put_hex_escape(unsigned char byte, std::FILE *out)
     std::fprintf(out, "\\x%02x", byte);
 }
 
-// Length of the UTF-8 sequence at `text` and its code point, or 0 if the
-// bytes there are not one (overlong, a surrogate, past U+10FFFF, cut).
-std::size_t utf8_sequence(const unsigned char *text, unsigned *code_point)
+// The UTF-8 sequence at the start of `text`: its length and, if it is well
+// formed, its code point.  An ill-formed one (a stray or cut sequence, an
+// overlong form, a surrogate, past U+10FFFF) has the length of its longest
+// start that could begin a sequence, at least 1: the bytes one
+// replacement character stands for.
+struct Utf8Sequence {
+    std::size_t length;
+    bool valid;
+    unsigned code_point;
+};
+
+Utf8Sequence decode_utf8(const unsigned char *text)
 {
     const unsigned char lead = text[0];
+    if (lead < 0x80) {
+        return {1, true, lead};
+    }
     std::size_t length = 0;
     unsigned value = 0;
-    unsigned minimum = 0;
+    // The range of the second byte; later ones are 0x80 to 0xbf.
+    unsigned char low = 0x80;
+    unsigned char high = 0xbf;
     if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2, value = lead & 0x1fU, minimum = 0x80;
+        length = 2, value = lead & 0x1fU;
     } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3, value = lead & 0x0fU, minimum = 0x800;
+        length = 3, value = lead & 0x0fU;
+        low = lead == 0xe0 ? 0xa0 : 0x80;  // no overlong form
+        high = lead == 0xed ? 0x9f : 0xbf; // no surrogate
     } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4, value = lead & 0x07U, minimum = 0x10000;
+        length = 4, value = lead & 0x07U;
+        low = lead == 0xf0 ? 0x90 : 0x80;  // no overlong form
+        high = lead == 0xf4 ? 0x8f : 0xbf; // nothing past U+10FFFF
     } else {
-        return 0;
+        return {1, false, 0};
     }
     for (std::size_t i = 1; i < length; ++i) {
-        if ((text[i] & 0xc0U) != 0x80) {
-            return 0;
+        if (text[i] < low || text[i] > high) {
+            return {i, false, 0};
         }
         value = (value << 6) | (text[i] & 0x3fU);
+        low = 0x80;
+        high = 0xbf;
     }
-    if (value < minimum || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff)) {
-        return 0;
-    }
-    *code_point = value;
-    return length;
+    return {length, true, value};
 }
 
 bool is_c0_or_del(unsigned char byte)
 {
     return byte < 0x20 || byte == 0x7f;
+}
+
+// The controls that reorder the text around them on a terminal that
+// follows the bidirectional algorithm.
+bool is_bidirectional_control(unsigned code_point)
+{
+    return (code_point >= 0x202a && code_point <= 0x202e) || (code_point >= 0x2066 && code_point <= 0x2069);
 }
 
 } // namespace
@@ -68,9 +89,9 @@ void put_shell_quoted(const char *text, std::FILE *out)
 void put_json_string(const char *text, std::FILE *out)
 {
     std::fputc('"', out);
-    for (const char *c = text; *c != '\0'; ++c) {
-        const auto byte = static_cast<unsigned char>(*c);
-        switch (byte) {
+    const auto *c = reinterpret_cast<const unsigned char *>(text);
+    while (*c != '\0') {
+        switch (*c) {
         case '"':
             std::fputs("\\\"", out);
             break;
@@ -87,12 +108,22 @@ void put_json_string(const char *text, std::FILE *out)
             std::fputs("\\r", out);
             break;
         default:
-            if (byte < 0x20) {
-                std::fprintf(out, "\\u%04x", byte);
+            if (*c < 0x20) {
+                std::fprintf(out, "\\u%04x", *c);
+            } else if (*c < 0x80) {
+                std::fputc(*c, out);
             } else {
-                std::fputc(byte, out);
+                const Utf8Sequence sequence = decode_utf8(c);
+                if (sequence.valid) {
+                    std::fwrite(c, 1, sequence.length, out);
+                } else {
+                    std::fputs("\\ufffd", out);
+                }
+                c += sequence.length;
+                continue;
             }
         }
+        ++c;
     }
     std::fputc('"', out);
 }
@@ -103,9 +134,9 @@ void put_for_people(const char *text, bool escape, std::FILE *out)
         std::fputs(text, out);
         return;
     }
-    // In UTF-8, C1 controls are two-byte sequences, and a stray byte of
-    // 0x80 to 0x9f is shown as a replacement; elsewhere those bytes are
-    // the C1 controls themselves.
+    // In UTF-8, C1 controls are two-byte sequences, and a byte that begins
+    // no sequence is shown by the terminal as a replacement; elsewhere the
+    // bytes 0x80 to 0x9f are the C1 controls themselves.
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
     const auto *c = reinterpret_cast<const unsigned char *>(text);
     while (*c != '\0') {
@@ -113,18 +144,21 @@ void put_for_people(const char *text, bool escape, std::FILE *out)
             put_hex_escape(*c++, out);
             continue;
         }
-        unsigned code_point = 0;
-        const std::size_t length = *c >= 0x80 && utf8 ? utf8_sequence(c, &code_point) : 1;
-        if (length == 0) {
+        if (!utf8 || *c < 0x80) {
             std::fputc(*c++, out);
-        } else if (length == 2 && code_point <= 0x9f) {
-            put_hex_escape(c[0], out);
-            put_hex_escape(c[1], out);
-            c += 2;
-        } else {
-            std::fwrite(c, 1, length, out);
-            c += length;
+            continue;
         }
+        const Utf8Sequence sequence = decode_utf8(c);
+        const bool control = sequence.valid && ((sequence.length == 2 && sequence.code_point <= 0x9f) ||
+                                                is_bidirectional_control(sequence.code_point));
+        for (std::size_t i = 0; i < sequence.length; ++i) {
+            if (control) {
+                put_hex_escape(c[i], out);
+            } else {
+                std::fputc(c[i], out);
+            }
+        }
+        c += sequence.length;
     }
 }
 
@@ -133,14 +167,22 @@ bool escapes_for(std::FILE *out)
     return isatty(fileno(out)) != 0;
 }
 
-// printf-style, so that the compiler checks every call's arguments.
-void complain(const char *format, ...) // NOLINT(cert-dcl50-cpp)
+void complain(const char *format, const char *data, const char *detail)
 {
-    char message[2 * PATH_MAX];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
+    // A long datum keeps its start and its end, where a path's file name is.
+    constexpr std::size_t kKept = 512;
+    char shown[2 * kKept + 4];
+    const std::size_t length = std::strlen(data);
+    if (length >= sizeof shown) {
+        std::memcpy(shown, data, kKept);
+        std::memcpy(shown + kKept, "...", 3);
+        std::memcpy(shown + kKept + 3, data + length - kKept, kKept);
+        shown[2 * kKept + 3] = '\0';
+        data = shown;
+    }
+    // The formats are the command's own, short; details are reasons and keys.
+    char message[sizeof shown + 512];
+    std::snprintf(message, sizeof message, format, data, detail); // NOLINT(clang-diagnostic-format-nonliteral)
     std::fputs("pkginfo: ", stderr);
     put_for_people(message, escapes_for(stderr), stderr);
     std::fputc('\n', stderr);

@@ -11,22 +11,27 @@ namespace pkginfo {
 // bytes and runs nothing: each quote in it becomes '\''.
 void put_shell_quoted(const char *text, std::FILE *out);
 
-// Writes `text` as a JSON string: quotes, backslashes and control
-// characters escaped, every other byte as it is.
+// Writes `text` as a JSON string of valid UTF-8: quotes, backslashes and
+// control characters escaped, each sequence that is not UTF-8 (a cut one
+// too) as \ufffd, every other byte as it is.
 void put_json_string(const char *text, std::FILE *out);
 
 // Writes `text` for a person: with `escape`, control characters (C0, DEL,
-// and C1, as the locale encodes them) as \xHH, so that a file cannot drive
-// the terminal; otherwise as it is.
+// and C1, as the locale encodes them) and, in UTF-8, the bidirectional
+// controls as \xHH, so that a file cannot drive the terminal nor reorder
+// what it shows; otherwise as it is.
 void put_for_people(const char *text, bool escape, std::FILE *out);
 
 // Whether text for people written to `out` is escaped: when it is a
 // terminal.
 bool escapes_for(std::FILE *out);
 
-// Writes "pkginfo: ", the formatted message and a line feed to stderr; the
-// message escaped as put_for_people does when stderr is a terminal.
-void complain(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Writes "pkginfo: " and a message to stderr, escaped as put_for_people
+// does when stderr is a terminal: `format`, whose first %s takes `data`
+// and whose second, if any, takes `detail`.  Data from outside (a path, an
+// argument) is cut in its middle where it is long, so that the rest of the
+// message, the reason above all, always shows.
+void complain(const char *format, const char *data = "", const char *detail = "");
 
 } // namespace pkginfo
 

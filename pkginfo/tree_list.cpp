@@ -1,6 +1,7 @@
 #include "tree_list.h"
 
 #include "operands.h"
+#include "package_file.h"
 #include "pkg_utils.h"
 #include "text_output.h"
 
@@ -9,7 +10,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <initializer_list>
-#include <unistd.h>
+#include <iterator>
 
 namespace pkginfo {
 
@@ -67,23 +68,22 @@ class Listing {
         }
         PathBuffer boot;
         pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
-        if (access(boot, F_OK) == 0) {
-            print_package(boot, nullptr, nullptr, nullptr, nullptr);
-        }
+        print_package(boot, nullptr, nullptr, nullptr, nullptr);
         walk_tree();
         return status_;
     }
 
   private:
     // The names in directory `dir`, sorted; false, with nothing to free,
-    // if it cannot be listed (reported unless it is not a directory).
+    // if it cannot be listed.  A directory gone, or a file where the
+    // layout has a directory, is passed over, but for the tree itself.
     bool list(const char *dir, dirent ***names, int *count)
     {
         *count = scandir(dir, names, not_dots, path_order);
         if (*count >= 0) {
             return true;
         }
-        if (errno != ENOENT && errno != ENOTDIR) {
+        if (errno != ENOENT && (errno != ENOTDIR || std::strcmp(dir, kTree) == 0)) {
             complain("%s: %s", dir, std::strerror(errno));
             status_ = kFailure;
         }
@@ -166,28 +166,29 @@ class Listing {
             // them, names it accepts, no boot package.
             PathBuffer located;
             pkg_get_pkginfo_path(type, slot, subslot, package, located, sizeof located);
-            if (std::strcmp(walked, located) != 0) {
-                return;
+            if (std::strcmp(walked, located) == 0) {
+                print_package(located, kCardTypeNames[type], slot_name, subslot_name, package);
             }
-            if (access(located, F_OK) != 0) {
-                if (errno != ENOENT && errno != ENOTDIR) {
-                    complain("%s: %s", located, std::strerror(errno));
-                    status_ = kFailure;
-                }
-                return;
-            }
-            print_package(located, kCardTypeNames[type], slot_name, subslot_name, package);
         });
     }
 
+    // Prints the package whose file is at `path`, if there is one: a
+    // package removed while the listing runs is passed over as one removed
+    // before.  Any other failure is reported.
     void print_package(const char *path, const char *type, const char *slot, const char *subslot, const char *package)
     {
-        Entries entries;
-        const Status read = read_entries(path, &entries);
-        if (read == kFailure) {
-            status_ = kFailure;
+        const PackageFile file(path);
+        if (file.status() == kNotThere || file.error() == ENOTDIR) {
+            return;
         }
-        if (read != kSuccess) {
+        Entries entries{};
+        if (file.status() == kFailure) {
+            file.complain();
+            status_ = kFailure;
+            return;
+        }
+        if (read_entries(file, &entries) != kSuccess) {
+            status_ = kFailure;
             return;
         }
         if (json_) {
@@ -223,21 +224,26 @@ class Listing {
         std::fputs("}\n", stdout);
     }
 
-    // One row for people, its columns aligned as long as values fit them.
+    // One row for people, its columns aligned as long as values fit them
+    // (any int fits the numbers'), with no blanks after its last value.
     void row(const char *type, const char *slot, const char *subslot, const char *package, const char *name,
              const char *version, const char *card_types) const
     {
         const struct {
             const char *text;
             std::size_t width;
-        } columns[] = {{type, 7}, {slot, 5}, {subslot, 7}, {package, 20}, {name, 20}, {version, 16}, {card_types, 0}};
-        for (const auto &column : columns) {
-            put_for_people(column.text, escape_, stdout);
-            if (column.width == 0) {
-                break;
+        } columns[] = {{type, 7}, {slot, 11}, {subslot, 11}, {package, 20}, {name, 20}, {version, 16}, {card_types, 0}};
+        std::size_t last = std::size(columns) - 1;
+        while (last > 0 && *columns[last].text == '\0') {
+            --last;
+        }
+        for (std::size_t i = 0; i <= last; ++i) {
+            put_for_people(columns[i].text, escape_, stdout);
+            if (i < last) {
+                const std::size_t length = std::strlen(columns[i].text);
+                const std::size_t width = columns[i].width;
+                std::printf("%*s", static_cast<int>(length < width ? width - length + 2 : 2), "");
             }
-            const std::size_t length = std::strlen(column.text);
-            std::printf("%*s", static_cast<int>(length < column.width ? column.width - length + 2 : 2), "");
         }
         std::fputc('\n', stdout);
     }

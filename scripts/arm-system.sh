@@ -52,6 +52,13 @@ find "$build/tests" -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' 
 programs=$(ls "$root/tests")
 cp "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator" "$root/tests/"
 cp "$build/pkg_utils/libpkg_utils.so" "$root/lib/"
+# The locales the tests use: C.UTF-8, and the test locale, which the ARM
+# kernel's root has no localedef to build (locale files are the same on
+# every little-endian machine).
+mkdir -p "$root/usr/lib/locale" "$root/locales"
+cp -r /usr/lib/locale/C.utf8 "$root/usr/lib/locale/"
+localedef -c -f ISO-8859-1 -i tests/command/test_locale.def "$root/locales/pkgtest.ISO-8859-1" >/dev/null 2>&1 ||
+    [ -f "$root/locales/pkgtest.ISO-8859-1/LC_CTYPE" ] || { echo "arm-system: cannot build the test locale" >&2; exit 1; }
 cp "$build/pkginfo/pkginfo" "$root/bin/pkginfo"
 
 # Exactly the shared libraries the programs need, from the multiarch
@@ -85,7 +92,7 @@ echo "arm-system: initramfs with $(ls "$root/tests" | wc -l) programs and $(ls "
 /bin/busybox --install -s /bin
 export PATH=/bin LD_LIBRARY_PATH=/lib TMPDIR=/tmp
 # The command the pkginfo tests run, as installed here.
-export PKGINFO=/bin/pkginfo PKGINFO_EMULATOR= PKGINFO_LIBRARY_DIR=/lib
+export PKGINFO=/bin/pkginfo PKGINFO_EMULATOR= PKGINFO_LIBRARY_DIR=/lib PKGINFO_TEST_LOCPATH=/locales
 # A boot packages' file, which this throwaway root may hold, so that
 # pkginfo list shows one.
 printf 'Name: rp_boot\n.Version: 1.0-boot\n.CardTypes: rp\n' >/.pkginfo
@@ -127,7 +134,12 @@ run() {
 }
 EOF
     for name in $programs; do
-        echo "run $name /tests/$name"
+        case $name in
+            # python3, which reads the JSON back, is not in the initramfs;
+            # those tests run natively and under qemu-arm.
+            test_pkginfo_quoting) echo "run $name /tests/$name --gtest_filter=-JsonOutput.*" ;;
+            *) echo "run $name /tests/$name" ;;
+        esac
     done
     for part in reader locator; do
         echo "run fuzz_${part}_replay /tests/fuzz_$part /fuzz/corpus/$part /fuzz/regressions/$part"
@@ -138,6 +150,9 @@ poweroff -f
 EOF
 } >"$root/init"
 chmod +x "$root/init"
+# Modes of its own, whatever the umask and the build's: the unprivileged
+# checks run as nobody there.
+chmod -R u=rwX,go=rX "$root"
 (cd "$root" && find . | cpio -o -H newc --quiet | gzip -1) >"$work/initramfs.gz"
 
 echo "== booting $(basename "$vmlinuz") under qemu-system-arm (limit ${limit}s)"

@@ -1,18 +1,16 @@
 // Text from files stays data in pkginfo's output: shell assignments that
-// eval back to the exact bytes and run nothing, JSON that a real parser
-// reads back, and control characters escaped on a terminal.
+// eval back to the exact bytes and run nothing, and JSON that a real parser
+// reads back.
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 #include "text_output.h"
 
-#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,103 +192,93 @@ TEST(JsonOutput, ListLinesParse)
                            hex(name) + "|null\n1 2\n");
 }
 
+TEST(ShellQuoting, EvalOfAMissingPackageKeepsNoEarlierValue)
+{
+    const FixtureDir dir;
+    const std::string file = dir.write("info", "Name: core\n.Version: 4.2\n.CardTypes: fp\n");
+    const std::string missing = dir.path("missing");
+    for (const auto &shell : shells()) {
+        // The plain idiom runs on, but with the values of neither file.
+        const CommandResult plain = run_shell(shell, "set -e\n"
+                                                     "eval \"$(pkginfo show --shell " +
+                                                         sh_quoted(file) +
+                                                         ")\"\n"
+                                                         "eval \"$(pkginfo show --shell " +
+                                                         sh_quoted(missing) +
+                                                         " 2>/dev/null)\"\n"
+                                                         "printf '[%s|%s|%s]' \"$name\" \"$version\" \"$card_types\"");
+        EXPECT_EQ(plain.out, "[||]") << shell_name(shell);
+        // Captured first, the status is kept.
+        const CommandResult captured = run_shell(shell, "set -e\n"
+                                                        "if info=$(pkginfo show --shell " +
+                                                            sh_quoted(missing) +
+                                                            " 2>/dev/null); then status=0; else status=$?; fi\n"
+                                                            "eval \"$info\"\n"
+                                                            "printf '%s [%s]' \"$status\" \"$version\"");
+        EXPECT_EQ(captured.out, "1 []") << shell_name(shell);
+    }
+}
+
 namespace {
 
-struct Terminal {
-    int master = -1;
-    int slave = -1;
-    Terminal()
-    {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-            master = slave = -1;
-        }
-    }
-    Terminal(const Terminal &) = delete;
-    Terminal &operator=(const Terminal &) = delete;
-    ~Terminal()
-    {
-        close(master);
-        close(slave);
-    }
-};
-
-// Skips the test where the system gives no pseudo-terminal.
-#define REQUIRE_PSEUDO_TERMINAL()                                                                                      \
-    do {                                                                                                               \
-        const Terminal probe;                                                                                          \
-        if (probe.master < 0) {                                                                                        \
-            GTEST_SKIP() << "no pseudo-terminal here (openpty: " << std::strerror(errno) << ")";                       \
-        }                                                                                                              \
-    } while (false)
-
-// What pkginfo shows on a terminal, the terminal's CR LF line ends as LF.
-std::string on_terminal(const std::vector<std::string> &args, const std::string &locale)
+// Checks in python3 that stdin holds one JSON object a line of strictly
+// valid UTF-8, and that its `key` is the bytes of hex `raw` decoded with
+// each ill-formed sequence replaced, as Unicode recommends; prints "same"
+// for each line.
+std::string strictly_decoded_is(const std::string &key, const std::string &raw)
 {
-    const Terminal terminal;
-    if (terminal.master < 0) {
-        ADD_FAILURE() << "no pseudo-terminal";
-        return {};
-    }
-    RunOptions options;
-    options.terminal = terminal.slave;
-    options.terminal_master = terminal.master;
-    options.env = {"LC_ALL=" + locale};
-    std::string shown = run_pkginfo(args, options).out;
-    std::string text;
-    for (const char c : shown) {
-        if (c != '\r') {
-            text += c;
-        }
-    }
-    return text;
+    return "python3 -c 'import json, sys\n"
+           "for line in sys.stdin.buffer:\n"
+           "    got = json.loads(line.decode(\"utf-8\"))[\"" +
+           key +
+           "\"]\n"
+           "    want = bytes.fromhex(sys.argv[1]).decode(\"utf-8\", \"replace\")\n"
+           "    print(\"same\" if got == want else \"differs: %r, not %r\" % (got, want))' " +
+           hex(raw);
 }
 
 } // namespace
 
-TEST(TerminalOutput, ControlCharactersAreShownEscaped)
+TEST(JsonOutput, IsValidUtf8WhateverTheBytes)
 {
-    REQUIRE_PSEUDO_TERMINAL();
-    const FixtureDir dir;
-    const std::string file = dir.write("info", "Name: a\x1b[31mred\x07\n.Version: \x9b"
-                                               "2J\n.CardTypes: caf\xc3\xa9 \xc2\x9b"
-                                               "x\n");
-    EXPECT_EQ(on_terminal({"show", file}, "C"), "name        a\\x1b[31mred\\x07\n"
-                                                "version     \\x9b2J\n"
-                                                "card types  caf\xc3\xa9 \xc2\\x9bx\n");
-    // In UTF-8, C1 controls are the two-byte sequences.
-    if (std::setlocale(LC_ALL, "C.UTF-8") != nullptr) {
-        std::setlocale(LC_ALL, "C");
-        EXPECT_EQ(on_terminal({"show", file}, "C.UTF-8"), "name        a\\x1b[31mred\\x07\n"
-                                                          "version     \x9b"
-                                                          "2J\n"
-                                                          "card types  caf\xc3\xa9 \\xc2\\x9bx\n");
+    if (!have_python()) {
+        GTEST_SKIP() << "no python3 here to parse the JSON with";
     }
-    // Messages too.
-    const std::string crafted = dir.path("no\x1b]0;title\x07here");
-    EXPECT_EQ(on_terminal({"name", crafted}, "C"),
-              "pkginfo: " + dir.path("no\\x1b]0;title\\x07here") + ": No such file or directory\n");
-
-    // Piped, and in the forms for programs, the bytes are exact.
-    EXPECT_EQ(run_pkginfo({"name", file}).out, "a\x1b[31mred\x07\n");
-    EXPECT_EQ(run_pkginfo({"show", file}).out, "name        a\x1b[31mred\x07\n"
-                                               "version     \x9b"
-                                               "2J\n"
-                                               "card types  caf\xc3\xa9 \xc2\x9b"
-                                               "x\n");
-    EXPECT_EQ(on_terminal({"show", "--shell", file}, "C"), "name='a\x1b[31mred\x07'\n"
-                                                           "version='\x9b"
-                                                           "2J'\n"
-                                                           "card_types='caf\xc3\xa9 \xc2\x9b"
-                                                           "x'\n");
+    const FixtureDir dir;
+    const struct {
+        const char *label;
+        std::string bytes;
+    } cases[] = {
+        {"two_bytes", "caf\xc3\xa9"},     {"four_bytes", "\xf0\x9f\x93\xa6"},   {"cut_two_bytes", "a\xc3"},
+        {"cut_three_bytes", "\xe2\x82"},  {"cut_four_bytes", "\xf0\x9f\x93"},   {"stray_continuations", "\x80\xbf"},
+        {"no_lead_byte", "\xff\xfe\xf5"}, {"overlong_two", "\xc0\xaf\xc1\xbf"}, {"overlong_three", "\xe0\x80\xaf"},
+        {"surrogate", "\xed\xa0\x80"},    {"past_u10ffff", "\xf4\x90\x80\x80"}, {"last_code_point", "\xf4\x8f\xbf\xbf"},
+        {"lead_then_ascii", "\xe2("},     {"c1_is_text", "\xc2\x9b"},
+    };
+    for (const auto &c : cases) {
+        const std::string file = dir.write(c.label, "Name: " + c.bytes + "\n");
+        const CommandResult got =
+            run_shell({"sh"}, "pkginfo show --json " + sh_quoted(file) + " | " + strictly_decoded_is("name", c.bytes));
+        EXPECT_EQ(got.out, "same\n") << c.label << ": " << got.err;
+    }
+    // A value cut at the line limit in the middle of a character.
+    const std::string long_value = std::string(244, 'v') + "\xc3\xa9";
+    const std::string file = dir.write("cut_at_the_limit", ".Version: " + long_value + "\n");
+    const CommandResult got = run_shell({"sh"}, "pkginfo show --json " + sh_quoted(file) + " | " +
+                                                    strictly_decoded_is("version", std::string(244, 'v') + "\xc3"));
+    EXPECT_EQ(got.out, "same\n") << got.err;
 }
 
-TEST(TerminalOutput, ListEscapesNamesFromTheTree)
+TEST(JsonOutput, ListOfADirectoryNamedWithBytesNotUtf8)
 {
-    REQUIRE_PSEUDO_TERMINAL();
     USE_PRIVATE_SOFTWARE_TREE();
-    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/p\x1b[2J/mount/.pkginfo", "Name: n\x1b[2J\n"));
-    const std::string shown = on_terminal({"list"}, "C");
-    EXPECT_NE(shown.find("p\\x1b[2J"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("n\\x1b[2J"), std::string::npos) << shown;
-    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    if (!have_python()) {
+        GTEST_SKIP() << "no python3 here to parse the JSON with";
+    }
+    const std::string name = "bad\xff\xc3";
+    ASSERT_TRUE(write_tree_file("/tmp/sw/cc/0/0/" + name + "/mount/.pkginfo", "Name: n\n"));
+    const std::string rows = "pkginfo list --json | grep -v '\"path\":\"/.pkginfo\"' | ";
+    EXPECT_EQ(run_shell({"sh"}, rows + strictly_decoded_is("package", name)).out, "same\n");
+    EXPECT_EQ(run_shell({"sh"}, rows + strictly_decoded_is("path", "/tmp/sw/cc/0/0/" + name + "/mount/.pkginfo")).out,
+              "same\n");
 }

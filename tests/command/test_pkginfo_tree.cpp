@@ -1,11 +1,14 @@
 // pkginfo on a software tree laid out as on a card, every card type in it,
 // and directories that do not fit the layout: every subcommand by package
-// identity, and list in both forms.
+// identity, and list in both forms, with the boot packages' file and
+// without, and with one thing at a time it cannot read.  The programs run
+// in a root of the test's own, so that /.pkginfo is the test's.
 #include "pkg_utils.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
@@ -14,7 +17,7 @@
 
 namespace {
 
-const char kPackages[][2][64] = {
+const char *const kPackages[][2] = {
     {"/tmp/sw/rp/0/0/core/mount/.pkginfo", "Name: core\n.Version: 1.0\n.CardTypes: rp\n"},
     {"/tmp/sw/fp/0/0/core/mount/.pkginfo", "Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp cc\n"},
     {"/tmp/sw/fp/0/0/core-utils/mount/.pkginfo", "Name: core-utils\n.Version: 2\n.CardTypes: fp\n"},
@@ -39,7 +42,7 @@ const char *const kOffLayout[] = {
     "/tmp/sw/fp/0/-1/core/mount/.pkginfo",
 };
 
-// The rows list prints after any boot file's, in order.
+// The rows list prints, in order.
 const char *const kJsonRows[] = {
     R"({"path":"/tmp/sw//0/0/core/mount/.pkginfo","type":"unnamed","slot":0,"subslot":0,"package":"core","name":"core","version":"0.9","card_types":""})",
     R"({"path":"/tmp/sw/cc/-1/3/db/mount/.pkginfo","type":"cc","slot":-1,"subslot":3,"package":"db","name":"db","version":"7","card_types":"cc"})",
@@ -48,6 +51,27 @@ const char *const kJsonRows[] = {
     R"({"path":"/tmp/sw/fp/1/-2/net/mount/.pkginfo","type":"fp","slot":1,"subslot":-2,"package":"net","name":"net","version":null,"card_types":null})",
     R"({"path":"/tmp/sw/rp/0/0/core/mount/.pkginfo","type":"rp","slot":0,"subslot":0,"package":"core","name":"core","version":"1.0","card_types":"rp"})",
 };
+
+constexpr char kHeading[] =
+    "TYPE     SLOT         SUBSLOT      PACKAGE               NAME                  VERSION      "
+    "     CARD TYPES\n";
+
+// The same rows for people, each value where its heading is, and no blank
+// after the last one.
+constexpr char kPeopleRows[] =
+    "unnamed  0            0            core                  core                  0.9\n"
+    "cc       -1           3            db                    db                    7                 cc\n"
+    "fp       0            0            core-utils            core-utils            2                 fp\n"
+    "fp       0            0            core                  core                  4.2.1-r7          fp cc\n"
+    "fp       1            -2           net                   net                   -                 -\n"
+    "rp       0            0            core                  core                  1.0               rp\n";
+
+constexpr char kBootFile[] = "Name: rp_boot\n.Version: 1.0-boot\n.CardTypes: rp\n";
+constexpr char kBootJson[] =
+    R"({"path":"/.pkginfo","type":null,"slot":null,"subslot":null,"package":null,"name":"rp_boot","version":"1.0-boot","card_types":"rp"})";
+constexpr char kBootRow[] =
+    "-        -            -            /.pkginfo             rp_boot               1.0-boot     "
+    "     rp\n";
 
 std::vector<std::string> lines_of(const std::string &text)
 {
@@ -59,19 +83,9 @@ std::vector<std::string> lines_of(const std::string &text)
     return lines;
 }
 
-std::vector<std::string> words_of(const std::string &line)
+std::vector<std::string> json_rows()
 {
-    std::vector<std::string> words;
-    std::istringstream in(line);
-    for (std::string word; in >> word;) {
-        words.push_back(word);
-    }
-    return words;
-}
-
-bool boot_file_exists()
-{
-    return access("/.pkginfo", F_OK) == 0;
+    return {std::begin(kJsonRows), std::end(kJsonRows)};
 }
 
 } // namespace
@@ -81,6 +95,15 @@ class PkginfoTree : public testing::Test {
     void SetUp() override
     {
         USE_PRIVATE_SOFTWARE_TREE();
+        ASSERT_NO_FATAL_FAILURE(lay_out());
+    }
+
+    // A fresh tree of the packages above, in a fresh private root without
+    // a boot file.
+    void lay_out(RootTree tree = RootTree::shown)
+    {
+        const std::string why_not = enter_private_software_tree();
+        ASSERT_EQ(why_not, "");
         for (const auto &package : kPackages) {
             ASSERT_TRUE(write_tree_file(package[0], package[1])) << package[0];
         }
@@ -88,7 +111,16 @@ class PkginfoTree : public testing::Test {
             ASSERT_TRUE(write_tree_file(path, "Name: off layout\n")) << path;
         }
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/plain_file", "Name: not a directory\n"));
+        ASSERT_EQ(make_private_root(&root_, tree), "");
     }
+
+    CommandResult run(const std::vector<std::string> &args, RunOptions options = {}) const
+    {
+        options.root = root_;
+        return run_pkginfo(args, options);
+    }
+
+    std::string root_;
 };
 
 TEST_F(PkginfoTree, EntriesByPackageIdentity)
@@ -126,10 +158,15 @@ TEST_F(PkginfoTree, EntriesByPackageIdentity)
          "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .Version entry\n"
          "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .CardTypes entry\n"},
         {{"show", "fp", "1", "-2", "net"}, 1, "name        net\nversion\ncard types\n", nullptr},
-        {{"show", "--shell", "fp", "0", "0", "absent"}, 1, "", nullptr},
+        {{"show", "--shell", "fp", "0", "0", "absent"}, 1, "name=''\nversion=''\ncard_types=''\n", nullptr},
+        {{"show", "fp", "0", "0", "absent"}, 1, "", nullptr},
+        {{"name", "fp", "0", "0", "plain_file"},
+         2,
+         "",
+         "pkginfo: /tmp/sw/fp/0/0/plain_file/mount/.pkginfo: Not a directory\n"},
     };
     for (const auto &c : cases) {
-        const CommandResult got = run_pkginfo(c.args);
+        const CommandResult got = run(c.args);
         SCOPED_TRACE(c.args[0] + " " + c.args[1] + " ...");
         EXPECT_EQ(got.status, c.status);
         EXPECT_EQ(got.out, c.out);
@@ -141,88 +178,174 @@ TEST_F(PkginfoTree, EntriesByPackageIdentity)
 
 TEST_F(PkginfoTree, ListJsonHasEveryPackageOfTheLayoutSortedByPath)
 {
-    const CommandResult got = run_pkginfo({"list", "--json"});
+    const CommandResult got = run({"list", "--json"});
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.err, "");
-    std::vector<std::string> lines = lines_of(got.out);
-    if (boot_file_exists()) {
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines[0].rfind(R"({"path":"/.pkginfo","type":null,"slot":null,"subslot":null,"package":null,)", 0),
-                  0U)
-            << lines[0];
-        lines.erase(lines.begin());
-    }
-    EXPECT_EQ(lines, std::vector<std::string>(std::begin(kJsonRows), std::end(kJsonRows)));
+    EXPECT_EQ(lines_of(got.out), json_rows());
 }
 
 TEST_F(PkginfoTree, ListForPeopleHasOneAlignedRowAPackage)
 {
-    const CommandResult got = run_pkginfo({"list"});
+    const CommandResult got = run({"list"});
     EXPECT_EQ(got.status, 0) << got.err;
-    std::vector<std::string> lines = lines_of(got.out);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(words_of(lines[0]),
-              (std::vector<std::string>{"TYPE", "SLOT", "SUBSLOT", "PACKAGE", "NAME", "VERSION", "CARD", "TYPES"}));
-    lines.erase(lines.begin());
-    if (boot_file_exists()) {
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(words_of(lines[0]).at(3), "/.pkginfo");
-        lines.erase(lines.begin());
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, std::string(kHeading) + kPeopleRows);
+}
+
+TEST_F(PkginfoTree, ListColumnsHoldAnyIntAndNamesOfUpTo20Bytes)
+{
+    std::vector<std::string> names;
+    for (std::size_t length = 11; length <= 20; ++length) {
+        names.push_back(std::string(length - 1, 'p') + std::to_string(length % 10));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/rp/-2147483648/2147483647/" + names.back() + "/mount/.pkginfo",
+                                    "Name: " + names.back() + "\n.Version: 1\n.CardTypes: rp\n"));
     }
-    const std::vector<std::vector<std::string>> rows = {
-        {"unnamed", "0", "0", "core", "core", "0.9"},
-        {"cc", "-1", "3", "db", "db", "7", "cc"},
-        {"fp", "0", "0", "core-utils", "core-utils", "2", "fp"},
-        {"fp", "0", "0", "core", "core", "4.2.1-r7", "fp", "cc"},
-        {"fp", "1", "-2", "net", "net", "-", "-"},
-        {"rp", "0", "0", "core", "core", "1.0", "rp"},
-    };
-    ASSERT_EQ(lines.size(), rows.size()) << got.out;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(words_of(lines[i]), rows[i]) << lines[i];
-    }
-    // Aligned: each value starts where its heading does.
-    const std::string heading = lines_of(got.out)[0];
-    for (const char *column : {"SLOT", "PACKAGE", "VERSION"}) {
-        const std::size_t at = heading.find(column);
-        for (const std::string &line : lines) {
-            ASSERT_GT(line.size(), at);
-            EXPECT_NE(line[at], ' ') << column << " in '" << line << "'";
-            EXPECT_EQ(line[at - 1], ' ') << column << " in '" << line << "'";
+    const std::vector<std::string> lines = lines_of(run({"list"}).out);
+    ASSERT_EQ(lines.size(), 1 + std::size(kJsonRows) + names.size());
+    for (const std::string &line : lines) {
+        EXPECT_NE(line.back(), ' ') << "'" << line << "'";
+        if (line.rfind("rp       -2147483648  2147483647   ", 0) == 0) {
+            // Each value starts where its heading does.
+            const std::string heading = lines[0];
+            for (const char *column : {"PACKAGE", "NAME", "VERSION", "CARD TYPES"}) {
+                const std::size_t at = heading.find(column);
+                EXPECT_NE(line[at], ' ') << column << " in '" << line << "'";
+                EXPECT_EQ(line[at - 1], ' ') << column << " in '" << line << "'";
+            }
         }
     }
 }
 
-TEST_F(PkginfoTree, ListReportsWhatItCannotReadAndGoesOn)
+TEST_F(PkginfoTree, BootFileComesFirst)
 {
-    const std::string why_not = why_no_unprivileged_run("/tmp/sw/fp/0/0/core/mount/.pkginfo");
-    if (!why_not.empty()) {
-        GTEST_SKIP() << why_not;
+    ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", kBootFile));
+    const CommandResult json = run({"list", "--json"});
+    EXPECT_EQ(json.status, 0) << json.err;
+    std::vector<std::string> want = json_rows();
+    want.insert(want.begin(), kBootJson);
+    EXPECT_EQ(lines_of(json.out), want);
+
+    const CommandResult people = run({"list"});
+    EXPECT_EQ(people.out, std::string(kHeading) + kBootRow + kPeopleRows);
+    EXPECT_EQ(run({"version", "fp", "3", "-1", "rp_bootstrap"}).out, "1.0-boot\n");
+    EXPECT_EQ(run({"show", "--shell", "0", "0", "0", "rp_boot"}).out,
+              "name='rp_boot'\nversion='1.0-boot'\ncard_types='rp'\n");
+}
+
+TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
+{
+    const struct {
+        const char *label;
+        std::function<void()> make;
+        const char *err;  // after "pkginfo: "
+        const char *gone; // the rows missing, by path prefix
+    } cases[] = {
+        {"unreadable type directory", [] { chmod("/tmp/sw/cc", 0); }, "/tmp/sw/cc: Permission denied", "/tmp/sw/cc/"},
+        {"unreadable slot directory", [] { chmod("/tmp/sw/fp/1", 0); }, "/tmp/sw/fp/1: Permission denied",
+         "/tmp/sw/fp/1/"},
+        {"unreadable subslot directory", [] { chmod("/tmp/sw/fp/0/0", 0); }, "/tmp/sw/fp/0/0: Permission denied",
+         "/tmp/sw/fp/0/0/"},
+        {"unreadable package directory", [] { chmod("/tmp/sw/rp/0/0/core", 0); },
+         "/tmp/sw/rp/0/0/core/mount/.pkginfo: Permission denied", "/tmp/sw/rp/"},
+        {"unreadable file", [] { chmod("/tmp/sw/fp/0/0/core/mount/.pkginfo", 0); },
+         "/tmp/sw/fp/0/0/core/mount/.pkginfo: Permission denied", "/tmp/sw/fp/0/0/core/"},
+        {"a FIFO for the file",
+         [] {
+             unlink("/tmp/sw/cc/-1/3/db/mount/.pkginfo");
+             mkfifo("/tmp/sw/cc/-1/3/db/mount/.pkginfo", 0644);
+         },
+         "/tmp/sw/cc/-1/3/db/mount/.pkginfo: not a regular file", "/tmp/sw/cc/"},
+        {"a directory for the file",
+         [] {
+             unlink("/tmp/sw/fp/1/-2/net/mount/.pkginfo");
+             mkdir("/tmp/sw/fp/1/-2/net/mount/.pkginfo", 0755);
+         },
+         "/tmp/sw/fp/1/-2/net/mount/.pkginfo: Is a directory", "/tmp/sw/fp/1/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(lay_out());
+        c.make();
+        const std::string why_not = why_no_unprivileged_run("/tmp/sw");
+        if (!why_not.empty()) {
+            GTEST_SKIP() << why_not;
+        }
+        RunOptions unprivileged;
+        unprivileged.unprivileged = true;
+        const CommandResult got = run({"list", "--json"}, unprivileged);
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.err, std::string("pkginfo: ") + c.err + "\n");
+        std::vector<std::string> want;
+        for (const std::string &row : json_rows()) {
+            if (row.find(std::string("\"path\":\"") + c.gone) == std::string::npos) {
+                want.push_back(row);
+            }
+        }
+        EXPECT_EQ(lines_of(got.out), want);
     }
-    ASSERT_EQ(chmod("/tmp/sw/fp/0/0/core/mount/.pkginfo", 0), 0);
-    ASSERT_EQ(chmod("/tmp/sw/cc", 0), 0);
-    RunOptions unprivileged;
-    unprivileged.unprivileged = true;
-    const CommandResult got = run_pkginfo({"list", "--json"}, unprivileged);
+}
+
+TEST_F(PkginfoTree, ABootFileThatIsNoRegularFileIsReported)
+{
+    ASSERT_EQ(mkfifo((root_ + "/.pkginfo").c_str(), 0644), 0);
+    const CommandResult got = run({"list", "--json"});
     EXPECT_EQ(got.status, 2);
-    EXPECT_EQ(got.err, std::string("pkginfo: /tmp/sw/cc: ") + std::strerror(EACCES) + "\n" +
-                           "pkginfo: /tmp/sw/fp/0/0/core/mount/.pkginfo: " + std::strerror(EACCES) + "\n");
-    std::vector<std::string> want(std::begin(kJsonRows), std::end(kJsonRows));
-    want.erase(want.begin() + 3); // fp/0/0/core
-    want.erase(want.begin() + 1); // cc
-    std::vector<std::string> lines = lines_of(got.out);
-    if (boot_file_exists() && !lines.empty()) {
-        lines.erase(lines.begin());
-    }
-    EXPECT_EQ(lines, want);
+    EXPECT_EQ(got.err, "pkginfo: /.pkginfo: not a regular file\n");
+    EXPECT_EQ(lines_of(got.out), json_rows());
+}
+
+TEST_F(PkginfoTree, NoTreeListsNothingAndATreeThatIsNoDirectoryFails)
+{
+    ASSERT_NO_FATAL_FAILURE(lay_out(RootTree::absent));
+    const CommandResult none = run({"list", "--json"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "");
+    EXPECT_EQ(run({"list"}).out, kHeading);
+
+    ASSERT_TRUE(write_tree_file(root_ + "/tmp/sw", "not a directory\n"));
+    const CommandResult file = run({"list"});
+    EXPECT_EQ(file.status, 2);
+    EXPECT_EQ(file.out, kHeading);
+    EXPECT_EQ(file.err, "pkginfo: /tmp/sw: Not a directory\n");
 }
 
 TEST_F(PkginfoTree, EmptyTreeListsNothing)
 {
-    // A fresh, empty tree on top of the one SetUp laid out.
+    // A fresh, empty tree, seen in a fresh root.
     USE_PRIVATE_SOFTWARE_TREE();
-    const CommandResult empty = run_pkginfo({"list", "--json"});
+    ASSERT_EQ(make_private_root(&root_), "");
+    const CommandResult empty = run({"list", "--json"});
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.err, "");
-    EXPECT_EQ(empty.out.find("/tmp/sw"), std::string::npos) << empty.out;
+    EXPECT_EQ(empty.out, "");
+}
+
+TEST_F(PkginfoTree, OrderIsByPathWhateverTheOrderOfCreation)
+{
+    // Names with a byte past ASCII, a quote, and prefixes of each other.
+    const std::vector<std::string> names = {"a", "a-b", "a.b", "ab", "caf\xc3\xa9", "cafe", "q\"uote", "Z", "z"};
+    const auto listing = [&](bool reversed) {
+        EXPECT_EQ(enter_private_software_tree(), "");
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string &name = names[reversed ? names.size() - 1 - i : i];
+            EXPECT_TRUE(write_tree_file("/tmp/sw/fp/0/0/" + name + "/mount/.pkginfo", "Name: " + name + "\n"));
+        }
+        EXPECT_EQ(make_private_root(&root_), "");
+        return run({"list", "--json"}).out;
+    };
+    const std::string forward = listing(false);
+    EXPECT_EQ(listing(true), forward);
+    std::vector<std::string> packages;
+    for (const std::string &line : lines_of(forward)) {
+        const std::size_t at = line.find("\"package\":\"") + 11;
+        packages.push_back(line.substr(at, line.find("\",\"name\"") - at));
+    }
+    // Byte order of the paths: "a-b/" < "a.b/" < "a/" < "ab/".
+    EXPECT_EQ(packages,
+              (std::vector<std::string>{"Z", "a-b", "a.b", "a", "ab", "cafe", "caf\xc3\xa9", "q\\\"uote", "z"}));
+    EXPECT_NE(forward.find(R"({"path":"/tmp/sw/fp/0/0/q\"uote/mount/.pkginfo","type":"fp","slot":0,"subslot":0,)"
+                           R"("package":"q\"uote","name":"q\"uote","version":null,"card_types":null})"),
+              std::string::npos)
+        << forward;
 }

@@ -5,10 +5,13 @@
 #include "pkg_utils.h"
 #include "pkginfo_runner.h"
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,38 +45,63 @@ TEST_P(UsageErrors, GiveStatusTwoAndAMessageOnStderrOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UsageErrors,
-    testing::Values(UsageCase{"no_arguments", {}, 2, "no subcommand"},
-                    UsageCase{"unknown_subcommand", {"frob", "x"}, 2, "unknown subcommand 'frob'"},
-                    UsageCase{
-                        "slot_not_a_number", {"path", "fp", "x", "0", "core"}, 2, "SLOT is a decimal int, not 'x'"},
-                    UsageCase{"slot_with_plus", {"path", "fp", "+1", "0", "core"}, 2, "not '+1'"},
-                    UsageCase{"slot_with_blank", {"path", "fp", " 1", "0", "core"}, 2, "not ' 1'"},
-                    UsageCase{"slot_empty", {"path", "fp", "", "0", "core"}, 2, "not ''"},
-                    UsageCase{"subslot_past_int",
-                              {"path", "fp", "0", "2147483648", "core"},
-                              2,
-                              "SUBSLOT is a decimal int, not '2147483648'"},
-                    UsageCase{"subslot_below_int", {"path", "fp", "0", "-2147483649", "core"}, 2, "SUBSLOT"},
-                    UsageCase{"type_zz", {"path", "zz", "0", "0", "core"}, 2, "TYPE is rp, fp, cc, unnamed or 0 to 3"},
-                    UsageCase{"type_code_4", {"path", "4", "0", "0", "core"}, 2, "not '4'"},
-                    UsageCase{"type_upper_case", {"version", "FP", "0", "0", "core"}, 2, "not 'FP'"},
-                    UsageCase{"too_many_operands", {"path", "fp", "0", "0", "core", "extra"}, 2, "too many operands"},
-                    UsageCase{"too_few_operands", {"path", "fp", "0", "0"}, 2, "too few operands"},
-                    UsageCase{"path_takes_no_file", {"path", "/tmp/x"}, 2, "too few operands"},
-                    UsageCase{"two_operands", {"name", "a", "b"}, 2, "too few operands"},
-                    UsageCase{"no_operands", {"version"}, 2, "too few operands"},
-                    UsageCase{"list_with_operands", {"list", "x"}, 2, "list takes no operands"},
-                    UsageCase{"unknown_option", {"--frob"}, 2, "unknown option '--frob'"},
-                    UsageCase{"unknown_short_option", {"-x"}, 2, "unknown option '-x'"},
-                    UsageCase{"unknown_show_option", {"show", "--yaml", "/x"}, 2, "unknown option '--yaml'"},
-                    UsageCase{"list_takes_no_shell", {"list", "--shell"}, 2, "unknown option '--shell'"},
-                    UsageCase{"name_takes_no_json", {"name", "--json", "/x"}, 2, "unknown option '--json'"},
-                    UsageCase{"shell_and_json", {"show", "--shell", "--json", "/x"}, 2, "exclude each other"},
-                    UsageCase{"rejected_name",
-                              {"path", "fp", "0", "0", "../etc"},
-                              2,
-                              "'../etc': not a package name the software tree can hold"},
-                    UsageCase{"rejected_name_read", {"version", "rp", "0", "0", "a/b"}, 2, "not a package name"}),
+    testing::Values(
+        UsageCase{"no_arguments", {}, 2, "no subcommand"},
+        UsageCase{"unknown_subcommand", {"frob", "x"}, 2, "unknown subcommand 'frob'"},
+        UsageCase{"slot_not_a_number", {"path", "fp", "x", "0", "core"}, 2, "SLOT is a decimal int, not 'x'"},
+        UsageCase{"slot_with_plus", {"path", "fp", "+1", "0", "core"}, 2, "not '+1'"},
+        UsageCase{"slot_with_blank", {"path", "fp", " 1", "0", "core"}, 2, "not ' 1'"},
+        UsageCase{"slot_empty", {"path", "fp", "", "0", "core"}, 2, "not ''"},
+        UsageCase{"subslot_past_int",
+                  {"path", "fp", "0", "2147483648", "core"},
+                  2,
+                  "SUBSLOT is a decimal int, not '2147483648'"},
+        UsageCase{"subslot_below_int", {"path", "fp", "0", "-2147483649", "core"}, 2, "SUBSLOT"},
+        UsageCase{"type_zz", {"path", "zz", "0", "0", "core"}, 2, "TYPE is rp, fp, cc, unnamed or 0 to 3"},
+        UsageCase{"type_code_4", {"path", "4", "0", "0", "core"}, 2, "not '4'"},
+        UsageCase{"type_upper_case", {"version", "FP", "0", "0", "core"}, 2, "not 'FP'"},
+        UsageCase{"too_many_operands", {"path", "fp", "0", "0", "core", "extra"}, 2, "too many operands"},
+        UsageCase{"too_few_operands", {"path", "fp", "0", "0"}, 2, "too few operands"},
+        UsageCase{"path_takes_no_file", {"path", "/tmp/x"}, 2, "too few operands"},
+        UsageCase{"two_operands", {"name", "a", "b"}, 2, "too few operands"},
+        UsageCase{"no_operands", {"version"}, 2, "too few operands"},
+        UsageCase{"list_with_operands", {"list", "x"}, 2, "list takes no operands"},
+        UsageCase{"unknown_option", {"--frob"}, 2, "unknown option '--frob'"},
+        UsageCase{"unknown_short_option", {"-x"}, 2, "unknown option '-x'"},
+        UsageCase{"unknown_show_option", {"show", "--yaml", "/x"}, 2, "unknown option '--yaml'"},
+        UsageCase{"list_takes_no_shell", {"list", "--shell"}, 2, "unknown option '--shell'"},
+        UsageCase{"name_takes_no_json", {"name", "--json", "/x"}, 2, "unknown option '--json'"},
+        UsageCase{"shell_and_json", {"show", "--shell", "--json", "/x"}, 2, "exclude each other"},
+        UsageCase{"rejected_name",
+                  {"path", "fp", "0", "0", "../etc"},
+                  2,
+                  "'../etc': not a package name the software tree can hold"},
+        UsageCase{"rejected_name_read", {"version", "rp", "0", "0", "a/b"}, 2, "not a package name"},
+        UsageCase{"name_past_name_max",
+                  {"path", "fp", "0", "0", std::string(256, 'n')},
+                  2,
+                  "': not a package name the software tree can hold"},
+        UsageCase{"name_of_5000_bytes",
+                  {"name", "fp", "0", "0", std::string(5000, 'n')},
+                  2,
+                  "': not a package name the software tree can hold"},
+        UsageCase{"json_given_an_argument", {"show", "--json=1", "/x"}, 2, "option '--json' takes no argument"},
+        UsageCase{"abbreviation_given_an_argument", {"show", "--sh=x", "/x"}, 2, "option '--shell' takes no argument"},
+        UsageCase{"help_given_an_argument", {"--help=x"}, 2, "option '--help' takes no argument"},
+        UsageCase{"version_given_an_argument", {"--version=1"}, 2, "option '--version' takes no argument"},
+        UsageCase{"option_after_the_file",
+                  {"show", "/x", "--json"},
+                  2,
+                  "options go before the operands, and '--json' comes after one"},
+        UsageCase{"option_after_an_identity",
+                  {"show", "fp", "0", "-1", "core", "--shell"},
+                  2,
+                  "options go before the operands, and '--shell' comes after one"},
+        UsageCase{"type_with_a_letter_more", {"path", "fpx", "0", "0", "core"}, 2, "not 'fpx'"},
+        UsageCase{"type_like_a_boot_name", {"path", "rp_", "0", "0", "core"}, 2, "not 'rp_'"},
+        UsageCase{"slot_a_dash", {"path", "fp", "-", "0", "core"}, 2, "SLOT is a decimal int, not '-'"},
+        UsageCase{"slot_a_number_and_more", {"path", "fp", "1x", "0", "core"}, 2, "not '1x'"},
+        UsageCase{"only_a_double_dash", {"--"}, 2, "no subcommand"}),
     [](const testing::TestParamInfo<UsageCase> &param) { return std::string(param.param.label); });
 
 TEST(PkginfoCommand, HelpAndVersionGoToStdout)
@@ -112,6 +140,75 @@ TEST(PkginfoCommand, PathOfEveryCardTypeByNameAndCode)
     }
 }
 
+TEST(PkginfoCommand, ArgumentFormsThatWork)
+{
+    const FixtureDir dir;
+    const std::string file = dir.write("info", "Name: core\n.Version: 4.2\n.CardTypes: fp\n");
+    const std::string located = "/tmp/sw/fp/0/0/core/mount/.pkginfo\n";
+    const std::string json = "{\"name\":\"core\",\"version\":\"4.2\",\"card_types\":\"fp\"}\n";
+    const std::string shell = "name='core'\nversion='4.2'\ncard_types='fp'\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{"--", "path", "fp", "0", "0", "core"}, located},
+        {{"path", "--", "fp", "0", "-1", "core"}, located},
+        {{"path", "fp", "010", "-0", "core"}, "/tmp/sw/fp/10/0/core/mount/.pkginfo\n"},
+        {{"path", "cc", "0", "0", std::string(255, 'n')},
+         "/tmp/sw/cc/0/0/" + std::string(255, 'n') + "/mount/.pkginfo\n"},
+        {{"show", "--json", "--json", file}, json},
+        {{"show", "--js", file}, json},
+        {{"show", "--s", file}, shell},
+        {{"show", "--", file}, "name        core\nversion     4.2\ncard types  fp\n"},
+        {{"name", "--", file}, "core\n"},
+        {{"--vers"}, std::string("pkginfo ") + PKG_UTILS_VERSION_STRING + "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        const CommandResult got = run_pkginfo(c.args);
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out, c.out);
+        EXPECT_EQ(got.err, "");
+    }
+}
+
+TEST(PkginfoCommand, WriteErrorsFailWithStatusTwo)
+{
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) {
+        GTEST_SKIP() << "no /dev/full here: " << std::strerror(errno);
+    }
+    const FixtureDir dir;
+    const std::string file = dir.write("info", "Name: core\n.Version: 1\n.CardTypes: fp\n");
+    RunOptions to_full;
+    to_full.stdout_fd = full;
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"--version"},
+                                                 {"--help"},
+                                                 {"name", file},
+                                                 {"show", "--json", file},
+                                                 {"path", "fp", "0", "0", "core"}}) {
+        const CommandResult got = run_pkginfo(args, to_full);
+        EXPECT_EQ(got.status, 2) << args[0];
+        EXPECT_EQ(got.err, std::string("pkginfo: write error: ") + std::strerror(ENOSPC) + "\n") << args[0];
+    }
+    close(full);
+}
+
+TEST(PkginfoCommand, LongDataIsCutButNeverTheReason)
+{
+    const std::string path = "/" + std::string(10000, 'a');
+    const std::string cut = "/" + std::string(511, 'a') + "..." + std::string(512, 'a');
+    const CommandResult file = run_pkginfo({"name", path});
+    EXPECT_EQ(file.status, 2);
+    EXPECT_EQ(file.err, "pkginfo: " + cut + ": " + std::strerror(ENAMETOOLONG) + "\n");
+
+    const std::string word(10000, 'x');
+    const CommandResult usage = run_pkginfo({"path", "fp", word, "0", "core"});
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_EQ(usage.err, "pkginfo: SLOT is a decimal int, not '" + word.substr(0, 512) + "..." + word.substr(0, 512) +
+                             "'\npkginfo: try 'pkginfo --help'\n");
+}
+
 TEST(PkginfoCommand, FileOperandStatuses)
 {
     const FixtureDir dir;
@@ -136,6 +233,17 @@ TEST(PkginfoCommand, FileOperandStatuses)
          "pkginfo: " + file + ": no .CardTypes entry\n"},
         {"show_no_file", {"show", missing}, 1, "", "pkginfo: " + missing + ": No such file or directory\n"},
         {"show_not_a_directory", {"show", "--json", file + "/x"}, 2, "", "pkginfo: " + file + "/x: Not a directory\n"},
+        {"show_shell_no_file",
+         {"show", "--shell", missing},
+         1,
+         "name=''\nversion=''\ncard_types=''\n",
+         "pkginfo: " + missing + ": No such file or directory\n"},
+        {"a_directory", {"version", dir.path("")}, 2, "", "pkginfo: " + dir.path("") + ": Is a directory\n"},
+        {"show_shell_a_directory",
+         {"show", "--shell", dir.path("")},
+         2,
+         "name=''\nversion=''\ncard_types=''\n",
+         "pkginfo: " + dir.path("") + ": Is a directory\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);

@@ -83,10 +83,11 @@ TEST(SmallStack, EveryOperationRunsOnAMinimalThreadStack)
     expect_everything_right_on(PTHREAD_STACK_MIN, 0);
 }
 
+// Not in a sanitized build, whose frames are all larger: the bound it
+// holds is the plain build's.
+#ifndef PKG_UTILS_TESTS_SANITIZED
 TEST(SmallStack, EveryOperationRunsWith8KiBOf16KiBUsed)
 {
-#ifdef PKG_UTILS_TESTS_SANITIZED
-    GTEST_SKIP() << "sanitizers enlarge every frame";
-#endif
     expect_everything_right_on(std::size_t{16} * 1024, std::size_t{8} * 1024);
 }
+#endif

@@ -3,7 +3,10 @@
 #include "fixture_dir.h"
 #include "unprivileged.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -15,6 +18,9 @@
 #include <unistd.h>
 
 namespace {
+
+// Longer than any run of the command takes, under emulation too.
+constexpr std::chrono::seconds kDeadline{20};
 
 // The environment's setting of `name` where there is one, even empty,
 // else the build's.
@@ -113,8 +119,8 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
-        const int out_fd = options.terminal >= 0 ? options.terminal : out[1];
-        const int err_fd = options.terminal >= 0 ? options.terminal : err[1];
+        const int out_fd = options.stdout_fd >= 0 ? options.stdout_fd : out[1];
+        const int err_fd = options.stderr_fd >= 0 ? options.stderr_fd : err[1];
         if (dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
             _exit(126);
         }
@@ -122,6 +128,9 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
         dup2(null, 0);
         for (const std::string &variable : env) {
             putenv(const_cast<char *>(variable.c_str()));
+        }
+        if (!options.root.empty() && (chroot(options.root.c_str()) != 0 || chdir("/") != 0)) {
+            _exit(126);
         }
         if (options.unprivileged && !drop_privileges()) {
             _exit(126);
@@ -134,11 +143,21 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
 
     CommandResult result;
     pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {options.terminal_master, POLLIN, 0}};
-    std::string terminal_text;
-    std::string *texts[] = {&result.out, &result.err, &terminal_text};
+    std::string *texts[] = {&result.out, &result.err, &result.terminal};
     int open_pipes = 2;
+    // A program that hangs is killed, so that its test fails at once.
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (open_pipes > 0) {
-        if (poll(fds, options.terminal_master >= 0 ? 3 : 2, -1) < 0 && errno != EINTR) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const int ready =
+            poll(fds, options.terminal_master >= 0 ? 3 : 2, static_cast<int>(std::max<long>(left.count(), 0)));
+        if (ready == 0) {
+            kill(child, SIGKILL);
+            result.err += "[killed after " + std::to_string(kDeadline.count()) + " s]";
+            break;
+        }
+        if (ready < 0 && errno != EINTR) {
             break;
         }
         for (int i = 0; i < 3; ++i) {
@@ -151,13 +170,17 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
             }
         }
     }
+    for (int i = 0; i < 2; ++i) {
+        if (fds[i].fd >= 0) {
+            close(fds[i].fd);
+        }
+    }
     int status = 0;
     waitpid(child, &status, 0);
     if (options.terminal_master >= 0) {
         // What is left on the terminal once the program is gone.
-        while (poll(&fds[2], 1, 100) > 0 && drain(options.terminal_master, terminal_text)) {
+        while (poll(&fds[2], 1, 100) > 0 && drain(options.terminal_master, result.terminal)) {
         }
-        result.out = terminal_text;
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;

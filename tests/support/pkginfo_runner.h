@@ -13,6 +13,7 @@ struct CommandResult {
     int status = -1; // the exit status, or -1 if the program did not exit
     std::string out;
     std::string err;
+    std::string terminal; // what the terminal showed, if there was one
 };
 
 struct RunOptions {
@@ -23,10 +24,15 @@ struct RunOptions {
     bool unprivileged = false;
     // NAME=value settings added to the environment.
     std::vector<std::string> env;
-    // A terminal to give the program as stdout and stderr, read back through
-    // `terminal_master`; -1 for pipes.
-    int terminal = -1;
+    // Descriptors to give the program as stdout and stderr (a terminal, or
+    // /dev/full), -1 for the pipes read into `out` and `err`; a terminal is
+    // read back through `terminal_master` into `terminal`.
+    int stdout_fd = -1;
+    int stderr_fd = -1;
     int terminal_master = -1;
+    // The root directory to run the program in (make_private_root), or the
+    // machine's.
+    std::string root;
 };
 
 CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options = {});

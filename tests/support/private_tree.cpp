@@ -1,9 +1,11 @@
 #include "private_tree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <initializer_list>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -31,46 +33,60 @@ bool write_file(const char *path, const std::string &text, int flags = 0)
     return close(fd) == 0 && written;
 }
 
-// Puts a tmpfs on /tmp that shows what /tmp held: each of its entries bound
-// in from the old one, so that a build or fixtures in /tmp stay in reach.
+// Shows every entry of the directory `from` (open, and closed here) in the
+// directory `to`, but those named in `except`: each bound in, a symbolic
+// link made anew.  Returns why not, or the empty string.
+std::string mirror_entries(int from, const std::string &to, std::initializer_list<const char *> except)
+{
+    DIR *entries = fdopendir(from);
+    if (entries == nullptr) {
+        close(from);
+        return failed("listing what " + to + " is to show");
+    }
+    std::string why;
+    while (const dirent *entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        struct stat kind {};
+        const auto excepted = [&name](const char *other) { return name == other; };
+        if (name == "." || name == ".." || std::any_of(except.begin(), except.end(), excepted) ||
+            fstatat(from, name.c_str(), &kind, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue; // gone again: other processes come and go in /tmp
+        }
+        const std::string source = "/proc/self/fd/" + std::to_string(from) + "/" + name;
+        const std::string target = to + "/" + name;
+        bool mirrored = false;
+        if (S_ISLNK(kind.st_mode)) {
+            char link[4096];
+            const ssize_t length = readlinkat(from, name.c_str(), link, sizeof link - 1);
+            link[length > 0 ? length : 0] = '\0';
+            mirrored = length < 0 || symlink(link, target.c_str()) == 0;
+        } else {
+            const bool mount_point = S_ISDIR(kind.st_mode) ? mkdir(target.c_str(), 0700) == 0
+                                                           : mknod(target.c_str(), S_IFREG | 0600, 0) == 0;
+            mirrored = mount_point && (mount(source.c_str(), target.c_str(), "none", MS_BIND | MS_REC, nullptr) == 0 ||
+                                       errno == ENOENT);
+        }
+        if (!mirrored && why.empty()) {
+            why = failed("showing " + name + " in " + to);
+        }
+    }
+    closedir(entries);
+    return why;
+}
+
+// Puts a tmpfs on /tmp that shows what /tmp held, so that a build or
+// fixtures in /tmp stay in reach.
 std::string mirror_tmp()
 {
     const int old_tmp = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (old_tmp < 0) {
         return failed("opening /tmp");
     }
-    DIR *entries = fdopendir(old_tmp);
     if (mount("tmpfs", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0) {
-        closedir(entries);
+        close(old_tmp);
         return failed("mounting a tmpfs on /tmp");
     }
-    std::string why;
-    while (const dirent *entry = readdir(entries)) {
-        const std::string name = entry->d_name;
-        struct stat kind {};
-        if (name == "." || name == ".." || fstatat(old_tmp, name.c_str(), &kind, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue; // gone again: other processes come and go in /tmp
-        }
-        const std::string from = "/proc/self/fd/" + std::to_string(old_tmp) + "/" + name;
-        const std::string to = "/tmp/" + name;
-        bool mirrored = false;
-        if (S_ISLNK(kind.st_mode)) {
-            char target[4096];
-            const ssize_t length = readlinkat(old_tmp, name.c_str(), target, sizeof target - 1);
-            target[length > 0 ? length : 0] = '\0';
-            mirrored = length < 0 || symlink(target, to.c_str()) == 0;
-        } else {
-            const bool mount_point =
-                S_ISDIR(kind.st_mode) ? mkdir(to.c_str(), 0700) == 0 : mknod(to.c_str(), S_IFREG | 0600, 0) == 0;
-            mirrored = mount_point &&
-                       (mount(from.c_str(), to.c_str(), "none", MS_BIND | MS_REC, nullptr) == 0 || errno == ENOENT);
-        }
-        if (!mirrored && why.empty()) {
-            why = failed("showing /tmp/" + name + " in the private /tmp");
-        }
-    }
-    closedir(entries);
-    return why;
+    return mirror_entries(old_tmp, "/tmp", {});
 }
 
 // Maps the caller's own ids in the user namespace it has just entered, so
@@ -168,6 +184,36 @@ std::string enter_private_software_tree()
         return failed("mounting a tmpfs on /tmp/sw");
     }
     return {};
+}
+
+std::string make_private_root(std::string *root, RootTree tree)
+{
+    *root = std::string(kTree) + "/.private-root";
+    if (mkdir(root->c_str(), 0755) != 0 || chmod(root->c_str(), 0755) != 0) {
+        return failed("creating " + *root);
+    }
+    const int old_root = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (old_root < 0) {
+        return failed("opening /");
+    }
+    if (tree == RootTree::shown) {
+        return mirror_entries(old_root, *root, {".pkginfo"});
+    }
+    std::string why = mirror_entries(old_root, *root, {".pkginfo", "tmp"});
+    const std::string tmp = *root + "/tmp";
+    const int old_tmp = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (why.empty() && old_tmp < 0) {
+        why = failed("opening /tmp");
+    }
+    if (why.empty() && (mkdir(tmp.c_str(), 0755) != 0 ||
+                        mount("tmpfs", tmp.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") != 0)) {
+        why = failed("mounting a tmpfs on " + tmp);
+    }
+    if (!why.empty()) {
+        close(old_tmp);
+        return why;
+    }
+    return mirror_entries(old_tmp, tmp, {"sw"});
 }
 
 bool write_tree_file(const std::string &path, const std::string &contents)

@@ -16,6 +16,19 @@
 // afterwards stays private.
 std::string enter_private_software_tree();
 
+// What a private root shows at /tmp/sw: the private tree, or nothing.
+enum class RootTree { shown, absent };
+
+// Makes a root directory for the programs a test runs (RunOptions::root),
+// below the private tree, which list passes over: every entry of the
+// machine's / is bound into it but /.pkginfo, so that they see the machine
+// as it is, but for the boot packages' file, which is the test's to write
+// there or leave out.  With RootTree::absent its /tmp shows what the
+// machine's does, but no /tmp/sw.  Returns why it could not, or the empty
+// string; `root` receives its path.  Call it after
+// enter_private_software_tree.
+std::string make_private_root(std::string *root, RootTree tree = RootTree::shown);
+
 // Writes `contents` to `path` below the private tree, making its
 // directories (mode 0755; the file 0644, whatever the umask); returns false
 // if it cannot.

@@ -34,6 +34,10 @@ std::string raise_to(int resource, const char *name, rlim_t needed)
 
 int highest_open_descriptor()
 {
+    // Those above the limit are not the program's: valgrind keeps its own
+    // there.
+    rlimit limit{};
+    getrlimit(RLIMIT_NOFILE, &limit);
     DIR *fds = opendir("/proc/self/fd");
     if (fds == nullptr) {
         return -1;
@@ -41,9 +45,9 @@ int highest_open_descriptor()
     const int own = dirfd(fds);
     int highest = -1;
     while (const dirent *entry = readdir(fds)) {
-        const int fd = std::atoi(entry->d_name);
-        if (fd != own) {
-            highest = std::max(highest, fd);
+        const long fd = std::strtol(entry->d_name, nullptr, 10);
+        if (fd != own && static_cast<rlim_t>(fd) < limit.rlim_cur) {
+            highest = std::max(highest, static_cast<int>(fd));
         }
     }
     closedir(fds);

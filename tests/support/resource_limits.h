@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// The highest descriptor open in this process, or -1 if /proc/self/fd
-// cannot be listed.
+// The highest descriptor open in this process below its limit, or -1 if
+// /proc/self/fd cannot be listed.
 int highest_open_descriptor();
 
 // Room for `count` more descriptors above every one open now: the empty

@@ -1,0 +1,73 @@
+// Values are trimmed of the whitespace of the locale the environment
+// names, as POSIX orders it: LC_ALL over LC_CTYPE over LANG, an empty one
+// as none.  The test locale, built with localedef, has an 8-bit codeset in
+// which 0xa0 is a space.
+#include "fixture_dir.h"
+#include "pkginfo_runner.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr char kLocale[] = "pkgtest.ISO-8859-1";
+
+// The directory for LOCPATH that holds the test locale: one built here,
+// or where PKGINFO_TEST_LOCPATH says one was built (for a machine without
+// localedef).  Empty, with the reason in `why`, where there is none.
+std::string test_locales(const FixtureDir &dir, std::string *why)
+{
+    if (const char *built = std::getenv("PKGINFO_TEST_LOCPATH")) {
+        return built;
+    }
+    // localedef gives 1 for the categories the definition leaves out.
+    const CommandResult made =
+        run_shell({"sh"}, "localedef -c -f ISO-8859-1 -i " + sh_quoted(PKGINFO_TEST_LOCALE_SOURCE) + " " +
+                              sh_quoted(dir.path(kLocale)));
+    struct stat built {};
+    if (stat(dir.path(std::string(kLocale) + "/LC_CTYPE").c_str(), &built) != 0) {
+        *why = "cannot build a test locale with localedef (status " + std::to_string(made.status) + "): " + made.err;
+        return {};
+    }
+    return dir.path("");
+}
+
+} // namespace
+
+TEST(PkginfoLocale, ValuesAreTrimmedOfTheNamedLocalesWhitespace)
+{
+    const FixtureDir dir;
+    std::string why_not;
+    const std::string locales = test_locales(dir, &why_not);
+    if (locales.empty()) {
+        GTEST_SKIP() << why_not;
+    }
+    const std::string file = dir.write("info", "Name: \xa0 core\xa0\n");
+    const std::string test = kLocale;
+    const struct {
+        const char *label;
+        std::string lc_all;
+        std::string lc_ctype;
+        std::string lang;
+        bool trimmed;
+    } cases[] = {
+        {"none", "", "", "", false},
+        {"lang", "", "", test, true},
+        {"lc_ctype", "", test, "", true},
+        {"lc_all", test, "", "", true},
+        {"lc_ctype_over_lang", "", "C", test, false},
+        {"lc_ctype_named_over_lang", "", test, "C", true},
+        {"lc_all_over_the_others", "C", test, test, false},
+        {"lc_all_named_over_the_others", test, "C", "C", true},
+        {"utf8", "", "", "C.UTF-8", false},
+    };
+    for (const auto &c : cases) {
+        RunOptions options;
+        options.env = {"LOCPATH=" + locales, "LC_ALL=" + c.lc_all, "LC_CTYPE=" + c.lc_ctype, "LANG=" + c.lang};
+        const CommandResult got = run_pkginfo({"name", file}, options);
+        EXPECT_EQ(got.status, 0) << c.label << ": " << got.err;
+        EXPECT_EQ(got.out, c.trimmed ? "core\n" : "\xa0 core\xa0\n") << c.label;
+    }
+}

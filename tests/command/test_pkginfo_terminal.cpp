@@ -1,0 +1,239 @@
+// What reaches a terminal from a file is shown, never obeyed: control
+// characters, and in UTF-8 the bidirectional controls, are escaped as \xHH
+// in values, rows and messages, each stream deciding for itself; what goes
+// to a pipe keeps its exact bytes.
+#include "fixture_dir.h"
+#include "pkginfo_runner.h"
+#include "private_tree.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+struct Terminal {
+    int master = -1;
+    int slave = -1;
+    Terminal()
+    {
+        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+            master = slave = -1;
+        }
+    }
+    Terminal(const Terminal &) = delete;
+    Terminal &operator=(const Terminal &) = delete;
+    ~Terminal()
+    {
+        close(master);
+        close(slave);
+    }
+};
+
+// Skips the test where the system gives no pseudo-terminal.
+#define REQUIRE_PSEUDO_TERMINAL()                                                                                      \
+    do {                                                                                                               \
+        const Terminal probe;                                                                                          \
+        if (probe.master < 0) {                                                                                        \
+            GTEST_SKIP() << "no pseudo-terminal here (openpty: " << std::strerror(errno) << ")";                       \
+        }                                                                                                              \
+    } while (false)
+
+bool have_utf8_locale()
+{
+    const bool have = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, "C");
+    return have;
+}
+
+// Which of the program's streams the terminal is.
+enum class TerminalOn { out, err, both };
+
+std::string without_carriage_returns(const std::string &text)
+{
+    std::string plain;
+    for (const char c : text) {
+        if (c != '\r') {
+            plain += c;
+        }
+    }
+    return plain;
+}
+
+// What pkginfo writes to each stream, the terminal's part as it showed it
+// (CR LF line ends as LF); with the terminal on both, all of it in `out`.
+CommandResult run_on_terminal(const std::vector<std::string> &args, TerminalOn on, const std::string &locale)
+{
+    const Terminal terminal;
+    if (terminal.master < 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {};
+    }
+    RunOptions options;
+    options.stdout_fd = on != TerminalOn::err ? terminal.slave : -1;
+    options.stderr_fd = on != TerminalOn::out ? terminal.slave : -1;
+    options.terminal_master = terminal.master;
+    options.env = {"LC_ALL=" + locale};
+    CommandResult got = run_pkginfo(args, options);
+    const std::string shown = without_carriage_returns(got.terminal);
+    switch (on) {
+    case TerminalOn::out:
+        got.out = shown;
+        break;
+    case TerminalOn::err:
+        got.err = shown;
+        break;
+    case TerminalOn::both:
+        got.out = shown;
+        got.err.clear();
+        break;
+    }
+    return got;
+}
+
+// A value's bytes and what a terminal in each codeset is shown of them.
+struct ByteCase {
+    const char *label;
+    std::string bytes;
+    std::string in_c;
+    std::string in_utf8;
+};
+
+const ByteCase kByteCases[] = {
+    {"c0_escape", "a\x1b[31mb", "a\\x1b[31mb", "a\\x1b[31mb"},
+    {"c0_bell", "\x07", "\\x07", "\\x07"},
+    {"c0_last", "\x1f", "\\x1f", "\\x1f"},
+    {"space_after_c0", "a b", "a b", "a b"},
+    {"del", "\x7f", "\\x7f", "\\x7f"},
+    {"tilde_before_del", "~", "~", "~"},
+    {"c1_byte",
+     "\x9b"
+     "2J",
+     "\\x9b2J",
+     "\x9b"
+     "2J"},
+    {"c1_first_byte", "\x80", "\\x80", "\x80"},
+    {"after_c1_bytes", "\xa0", "\xa0", "\xa0"},
+    {"c1_in_utf8_first", "\xc2\x80", "\xc2\\x80", "\\xc2\\x80"},
+    {"c1_in_utf8_last", "\xc2\x9f", "\xc2\\x9f", "\\xc2\\x9f"},
+    {"after_c1_in_utf8", "\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},
+    {"lead_then_not_continuation",
+     "\xc2"
+     "A",
+     "\xc2"
+     "A",
+     "\xc2"
+     "A"},
+    {"lead_then_escape", "\xc3\x1b", "\xc3\\x1b", "\xc3\\x1b"},
+    {"lead_at_the_end", "x\xe2\x80", "x\xe2\\x80", "x\xe2\x80"},
+    {"bidi_embedding_first", "\xe2\x80\xaa", "\xe2\\x80\xaa", "\\xe2\\x80\\xaa"},
+    {"bidi_override_last", "\xe2\x80\xae", "\xe2\\x80\xae", "\\xe2\\x80\\xae"},
+    {"after_bidi_overrides", "\xe2\x80\xaf", "\xe2\\x80\xaf", "\xe2\x80\xaf"},
+    {"before_bidi_isolates", "\xe2\x81\xa5", "\xe2\\x81\xa5", "\xe2\x81\xa5"},
+    {"bidi_isolate_first", "\xe2\x81\xa6", "\xe2\\x81\xa6", "\\xe2\\x81\\xa6"},
+    {"bidi_isolate_last", "\xe2\x81\xa9", "\xe2\\x81\xa9", "\\xe2\\x81\\xa9"},
+    {"after_bidi_isolates", "\xe2\x81\xaa", "\xe2\\x81\xaa", "\xe2\x81\xaa"},
+    {"utf8_text", "caf\xc3\xa9 \xf0\x9f\x93\xa6", "caf\xc3\xa9 \xf0\\x9f\\x93\xa6", "caf\xc3\xa9 \xf0\x9f\x93\xa6"},
+};
+
+std::ostream &operator<<(std::ostream &out, const ByteCase &c)
+{
+    return out << c.label;
+}
+
+} // namespace
+
+class TerminalBytes : public testing::TestWithParam<ByteCase> {
+  protected:
+    void SetUp() override { REQUIRE_PSEUDO_TERMINAL(); }
+
+    // Checks the bytes in a value (stdout) and in a message (stderr), with
+    // the terminal on each stream alone and on both.
+    void expect_shown(const std::string &locale, const std::string &shown)
+    {
+        const ByteCase &c = GetParam();
+        const FixtureDir dir;
+        const std::string file = dir.write("info", "Name: " + c.bytes + "\n");
+        // A file name of these bytes that is not there, for a message.
+        const std::string missing = dir.path("no" + c.bytes);
+        const std::string message_tail = ": No such file or directory\n";
+        SCOPED_TRACE(locale);
+        for (const TerminalOn on : {TerminalOn::out, TerminalOn::err, TerminalOn::both}) {
+            const bool out_shown = on != TerminalOn::err;
+            const bool err_shown = on != TerminalOn::out;
+            const CommandResult value = run_on_terminal({"name", file}, on, locale);
+            EXPECT_EQ(value.status, 0);
+            EXPECT_EQ(value.out, (out_shown ? shown : c.bytes) + "\n")
+                << "stdout, terminal on " << static_cast<int>(on);
+            const CommandResult message = run_on_terminal({"name", missing}, on, locale);
+            EXPECT_EQ(message.status, 1);
+            const std::string want_err = "pkginfo: " + dir.path("no") + (err_shown ? shown : c.bytes) + message_tail;
+            if (on == TerminalOn::both) {
+                EXPECT_EQ(message.out, want_err);
+            } else {
+                EXPECT_EQ(message.err, want_err) << "stderr, terminal on " << static_cast<int>(on);
+            }
+        }
+    }
+};
+
+TEST_P(TerminalBytes, EscapedInTheCLocale)
+{
+    expect_shown("C", GetParam().in_c);
+}
+
+TEST_P(TerminalBytes, EscapedInUtf8)
+{
+    if (!have_utf8_locale()) {
+        GTEST_SKIP() << "no C.UTF-8 locale here";
+    }
+    expect_shown("C.UTF-8", GetParam().in_utf8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TerminalBytes, testing::ValuesIn(kByteCases),
+                         [](const testing::TestParamInfo<ByteCase> &param) { return std::string(param.param.label); });
+
+TEST(TerminalOutput, EveryFormForPeopleIsEscapedAndTheShellFormIsNot)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    const FixtureDir dir;
+    const std::string file = dir.write("info", "Name: a\x1b[31mred\x07\n.Version: \x9b"
+                                               "2J\n.CardTypes: caf\xc3\xa9 \xc2\x9b"
+                                               "x\n");
+    EXPECT_EQ(run_on_terminal({"show", file}, TerminalOn::out, "C").out, "name        a\\x1b[31mred\\x07\n"
+                                                                         "version     \\x9b2J\n"
+                                                                         "card types  caf\xc3\xa9 \xc2\\x9bx\n");
+    EXPECT_EQ(run_on_terminal({"path", "fp", "0", "0", "p\x1b[2J"}, TerminalOn::out, "C").out,
+              "/tmp/sw/fp/0/0/p\\x1b[2J/mount/.pkginfo\n");
+    // Piped, and in the forms for programs, the bytes are exact.
+    EXPECT_EQ(run_pkginfo({"show", file}).out, "name        a\x1b[31mred\x07\n"
+                                               "version     \x9b"
+                                               "2J\n"
+                                               "card types  caf\xc3\xa9 \xc2\x9b"
+                                               "x\n");
+    EXPECT_EQ(run_on_terminal({"show", "--shell", file}, TerminalOn::out, "C").out, "name='a\x1b[31mred\x07'\n"
+                                                                                    "version='\x9b"
+                                                                                    "2J'\n"
+                                                                                    "card_types='caf\xc3\xa9 \xc2\x9b"
+                                                                                    "x'\n");
+    EXPECT_EQ(run_on_terminal({"show", "--json", file}, TerminalOn::out, "C").out,
+              "{\"name\":\"a\\u001b[31mred\\u0007\",\"version\":\"\\ufffd2J\",\"card_types\":\"caf\xc3\xa9 "
+              "\xc2\x9bx\"}\n");
+}
+
+TEST(TerminalOutput, ListEscapesNamesFromTheTree)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    USE_PRIVATE_SOFTWARE_TREE();
+    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/p\x1b[2J/mount/.pkginfo", "Name: n\x1b[2J\n"));
+    const std::string shown = run_on_terminal({"list"}, TerminalOn::out, "C").out;
+    EXPECT_NE(shown.find("p\\x1b[2J"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("n\\x1b[2J"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    // A pipe gets the bytes.
+    EXPECT_NE(run_pkginfo({"list"}).out.find("p\x1b[2J"), std::string::npos);
+}
