@@ -6,7 +6,9 @@
 #    rounds alternating, medians over all 500 (bound: 0.8x sed);
 #  - `pkginfo list --json` over a generated tree of 10,000 packages against
 #    a find -exec awk one-liner that prints the same three entries, medians
-#    of 10 runs each (no bound).
+#    of 10 runs each (bound: 0.7x awk);
+#  - `pkginfo list --shell fp 3`, one card's packages, against the whole
+#    `pkginfo list --shell` over the same tree, medians of 20 runs each.
 # It all runs in a private mount namespace whose dynamic loader cache also
 # lists the build's library, so that the program built for installing finds
 # it as an installed one does, with no run path; the tree lies on a tmpfs on
@@ -61,10 +63,16 @@ for i in range(10000):
         f.write("Name: pkg%05d\n.Version: 1.%d\n.CardTypes: fp cc\nDescription: generated\n" % (i, i))
 PY
 awk_list="find /tmp/sw -path '*/mount/.pkginfo' -exec awk 'FNR == 1 && NR > 1 { print f, n, v, c; n = v = c = \"\" } FNR == 1 { f = FILENAME } /^Name:/ && n == \"\" { n = substr(\$0, 6) } /^\\.Version:/ && v == \"\" { v = substr(\$0, 10) } /^\\.CardTypes:/ && c == \"\" { c = substr(\$0, 12) } END { print f, n, v, c }' {} +"
-[ "$("$pkginfo" list --json | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: pkginfo list lost packages" >&2; exit 1; }
+"$pkginfo" list --json >"$work/list.out"
+[ "$(wc -l <"$work/list.out")" -eq 10000 ] || { echo "pkginfo_cost: pkginfo list lost packages" >&2; exit 1; }
 [ "$(sh -c "$awk_list" | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: the awk one-liner lost packages" >&2; exit 1; }
 hyperfine --style none --warmup 1 --runs 10 --export-json "$work/list.json" "'$pkginfo' list --json >/dev/null" \
     "$awk_list >/dev/null" >/dev/null 2>>"$work/hyperfine.log"
+# One card's packages, as a card's own script asks for them.
+[ "$("$pkginfo" list --shell fp 3 | wc -l)" -eq "$(grep -c '"type":"fp","slot":3,' "$work/list.out" || true)" ] ||
+    { echo "pkginfo_cost: pkginfo list --shell fp 3 lost packages" >&2; exit 1; }
+hyperfine -N --style none --warmup 1 --runs 20 --export-json "$work/card.json" "'$pkginfo' list --shell fp 3" \
+    "'$pkginfo' list --shell" >/dev/null 2>>"$work/hyperfine.log"
 SCRIPT
 
 # Root where the system lets it mount; otherwise (another user, or root
@@ -104,8 +112,11 @@ print("start-up, 100-byte file: pkginfo version %.0f us, sed %.0f us (medians of
 if not os.path.exists(work + "/list.json"):
     sys.exit(0)
 (ours, awk), runs = medians([work + "/list.json"])
-print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms (medians of %d runs each): %.2fx"
-      % (ours * 1e3, awk * 1e3, runs, ours / awk))
+print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms (medians of %d runs each): %.2fx "
+      "(bound 0.70x: %s)" % (ours * 1e3, awk * 1e3, runs, ours / awk, "within" if ours / awk <= 0.7 else "OVER"))
+(card, whole), runs = medians([work + "/card.json"])
+print("10,000 packages: pkginfo list --shell fp 3 %.1f ms, pkginfo list --shell %.0f ms (medians of %d runs each): "
+      "%.3fx" % (card * 1e3, whole * 1e3, runs, card / whole))
 PY
 echo "NEEDED: $(readelf -d "$pkginfo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
 arm=$top/build/armhf/pkginfo/pkginfo

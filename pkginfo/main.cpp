@@ -26,7 +26,7 @@ constexpr char kSynopsis[] = "usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n"
                              "       pkginfo name|version|card-types TYPE SLOT SUBSLOT PACKAGE\n"
                              "       pkginfo show [--shell | --json] FILE\n"
                              "       pkginfo show [--shell | --json] TYPE SLOT SUBSLOT PACKAGE\n"
-                             "       pkginfo list [--json]\n"
+                             "       pkginfo list [--json | --shell] [TYPE [SLOT [SUBSLOT]]]\n"
                              "       pkginfo --help\n"
                              "       pkginfo --version\n";
 
@@ -98,20 +98,20 @@ struct Subcommand {
     const pkginfo::EntryKind *entry; // the entry it prints, if it prints one
 };
 
-// A package identity's operands, read: false after reporting a usage error.
-bool parse_identity(char **operands, int *card_type, int *slot, int *subslot)
+// The first `count` (1 to 3) of the operands TYPE, SLOT and SUBSLOT, read
+// into `card` in that order: false after reporting a usage error.
+bool parse_card(char **operands, int count, int card[3])
 {
-    if (!pkginfo::parse_card_type(operands[0], card_type)) {
+    if (!pkginfo::parse_card_type(operands[0], &card[0])) {
         usage_error("TYPE is rp, fp, cc, unnamed or 0 to 3, not '%s'", operands[0]);
         return false;
     }
-    if (!pkginfo::parse_decimal_int(operands[1], slot)) {
-        usage_error("SLOT is a decimal int, not '%s'", operands[1]);
-        return false;
-    }
-    if (!pkginfo::parse_decimal_int(operands[2], subslot)) {
-        usage_error("SUBSLOT is a decimal int, not '%s'", operands[2]);
-        return false;
+    const char *const not_a_number[] = {"SLOT is a decimal int, not '%s'", "SUBSLOT is a decimal int, not '%s'"};
+    for (int i = 1; i < count; ++i) {
+        if (!pkginfo::parse_decimal_int(operands[i], &card[i])) {
+            usage_error(not_a_number[i - 1], operands[i]);
+            return false;
+        }
     }
     return true;
 }
@@ -129,16 +129,14 @@ Status resolve(const Invocation &invocation, bool file_allowed, pkginfo::PathBuf
     if (invocation.count != 4) {
         return usage_error(invocation.count < 4 ? "too few operands" : "too many operands");
     }
-    int card_type = 0;
-    int slot = 0;
-    int subslot = 0;
-    if (!parse_identity(invocation.operands, &card_type, &slot, &subslot)) {
+    int card[3] = {};
+    if (!parse_card(invocation.operands, 3, card)) {
         return pkginfo::kFailure;
     }
     const char *package = invocation.operands[3];
     // Longer names cannot be a directory's, nor leave the path whole.
     if (std::strlen(package) <= NAME_MAX) {
-        pkg_get_pkginfo_path(card_type, slot, subslot, package, *located, sizeof *located);
+        pkg_get_pkginfo_path(card[0], card[1], card[2], package, *located, sizeof *located);
     } else {
         (*located)[0] = '\0';
     }
@@ -183,10 +181,20 @@ Status run_show(const Subcommand & /*unused*/, const Invocation &invocation)
 
 Status run_list(const Subcommand & /*unused*/, const Invocation &invocation)
 {
-    if (invocation.count != 0) {
-        return usage_error("list takes no operands");
+    if (invocation.count > 3) {
+        return usage_error("too many operands");
     }
-    return pkginfo::print_list(invocation.format == Format::json);
+    int card[3] = {-1, 0, 0};
+    if (invocation.count > 0 && !parse_card(invocation.operands, invocation.count, card)) {
+        return pkginfo::kFailure;
+    }
+    pkginfo::ListFilter filter;
+    filter.card_type = card[0];
+    filter.by_slot = invocation.count > 1;
+    filter.slot = card[1];
+    filter.by_subslot = invocation.count > 2;
+    filter.subslot = card[2];
+    return pkginfo::print_list(invocation.format, filter);
 }
 
 const Subcommand kSubcommands[] = {
@@ -195,7 +203,7 @@ const Subcommand kSubcommands[] = {
     {"version", 0, run_entry, &pkginfo::kEntryKinds[1]},
     {"card-types", 0, run_entry, &pkginfo::kEntryKinds[2]},
     {"show", kShell | kJson, run_show, nullptr},
-    {"list", kJson, run_list, nullptr},
+    {"list", kShell | kJson, run_list, nullptr},
 };
 
 // An operand that looks like a long option, unless "--" ended the options:

@@ -59,16 +59,22 @@ int not_dots(const dirent *entry)
 
 class Listing {
   public:
-    explicit Listing(bool json) : json_(json), escape_(!json && escapes_for(stdout)) {}
+    Listing(Format format, const ListFilter &filter)
+        : format_(format), filter_(filter), escape_(format == Format::people && escapes_for(stdout))
+    {
+    }
 
     Status run()
     {
-        if (!json_) {
+        if (format_ == Format::people) {
             row("TYPE", "SLOT", "SUBSLOT", "PACKAGE", "NAME", "VERSION", "CARD TYPES");
         }
-        PathBuffer boot;
-        pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
-        print_package(boot, nullptr, nullptr, nullptr, nullptr);
+        // The boot packages' file belongs to no card.
+        if (filter_.card_type < 0) {
+            PathBuffer boot;
+            pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
+            print_package(Found{boot, nullptr, nullptr, nullptr, nullptr, nullptr});
+        }
         walk_tree();
         return status_;
     }
@@ -104,49 +110,70 @@ class Listing {
         std::free(names);
     }
 
+    // Visits the directory names of `dir` that are decimal ints, or, where
+    // `by_number`, only the one the locator writes for `number`, whose
+    // directory a walk need not list.
+    template <typename Visit> void each_number(const char *dir, bool by_number, int number, Visit visit)
+    {
+        if (by_number) {
+            char name[16];
+            std::snprintf(name, sizeof name, "%d", number);
+            visit(name, number);
+            return;
+        }
+        each_name(dir, [&](const char *name) {
+            int parsed = 0;
+            if (parse_decimal_int(name, &parsed)) {
+                visit(name, parsed);
+            }
+        });
+    }
+
     void walk_tree()
     {
-        each_name(kTree, [this](const char *name) {
+        const auto wanted = [this](int type) { return filter_.card_type < 0 || filter_.card_type == type; };
+        each_name(kTree, [&](const char *name) {
             for (const int type : {PKG_CARD_RP, PKG_CARD_FP, PKG_CARD_CC}) {
                 if (std::strcmp(name, kCardTypeNames[type]) == 0) {
-                    walk_slots(type, name);
+                    if (wanted(type)) {
+                        walk_slots(type);
+                    }
                     return;
                 }
             }
             // The unnamed card type's directory has no characters, so its
             // slots lie in the tree's root.
             int slot = 0;
-            if (parse_decimal_int(name, &slot)) {
-                walk_subslots(PKG_CARD_UNNAMED, "", name, slot);
+            if (wanted(PKG_CARD_UNNAMED) && parse_decimal_int(name, &slot) &&
+                (!filter_.by_slot || slot == filter_.slot)) {
+                walk_subslots(PKG_CARD_UNNAMED, name, slot);
             }
         });
     }
 
-    void walk_slots(int type, const char *type_dir)
+    // The directory of card type `type`, as the locator writes it.
+    static const char *type_dir(int type) { return type == PKG_CARD_UNNAMED ? "" : kCardTypeNames[type]; }
+
+    void walk_slots(int type)
     {
         PathBuffer dir;
-        if (!format_path(dir, "%s/%s", kTree, type_dir)) {
+        if (!format_path(dir, "%s/%s", kTree, type_dir(type))) {
             return;
         }
-        each_name(dir, [&](const char *slot_name) {
-            int slot = 0;
-            if (parse_decimal_int(slot_name, &slot)) {
-                walk_subslots(type, type_dir, slot_name, slot);
-            }
-        });
+        each_number(dir, filter_.by_slot, filter_.slot,
+                    [&](const char *slot_name, int slot) { walk_subslots(type, slot_name, slot); });
     }
 
-    void walk_subslots(int type, const char *type_dir, const char *slot_name, int slot)
+    void walk_subslots(int type, const char *slot_name, int slot)
     {
         PathBuffer dir;
-        if (!format_path(dir, "%s/%s/%s", kTree, type_dir, slot_name)) {
+        if (!format_path(dir, "%s/%s/%s", kTree, type_dir(type), slot_name)) {
             return;
         }
-        each_name(dir, [&](const char *subslot_name) {
-            int subslot = 0;
-            if (parse_decimal_int(subslot_name, &subslot)) {
-                walk_packages(type, dir, slot_name, slot, subslot_name, subslot);
-            }
+        // A subslot of -1 is written as 0.
+        const int subslot_wanted = filter_.subslot == -1 ? 0 : filter_.subslot;
+        each_number(dir, filter_.by_subslot, subslot_wanted, [&](const char *subslot_name, int subslot) {
+            walk_packages(type, dir, slot_name, slot, subslot_name, subslot);
         });
     }
 
@@ -167,38 +194,42 @@ class Listing {
             PathBuffer located;
             pkg_get_pkginfo_path(type, slot, subslot, package, located, sizeof located);
             if (std::strcmp(walked, located) == 0) {
-                print_package(located, kCardTypeNames[type], slot_name, subslot_name, package);
+                print_package(Found{located, kCardTypeNames[type], slot_name, subslot_name, package, nullptr});
             }
         });
     }
 
-    // Prints the package whose file is at `path`, if there is one: a
-    // package removed while the listing runs is passed over as one removed
-    // before.  Any other failure is reported.
-    void print_package(const char *path, const char *type, const char *slot, const char *subslot, const char *package)
+    // Prints the package `found`, if its file is there: a package removed
+    // while the listing runs is passed over as one removed before.  Any
+    // other failure is reported.
+    void print_package(Found found)
     {
-        const PackageFile file(path);
+        const PackageFile file(found.path);
         if (file.status() == kNotThere || file.error() == ENOTDIR) {
             return;
         }
-        Entries entries{};
         if (file.status() == kFailure) {
             file.complain();
             status_ = kFailure;
             return;
         }
+        Entries entries{};
         if (read_entries(file, &entries) != kSuccess) {
             status_ = kFailure;
             return;
         }
-        if (json_) {
-            print_json(Found{path, type, slot, subslot, package, &entries});
-            return;
+        found.entries = &entries;
+        switch (format_) {
+        case Format::json:
+            print_json(found);
+            break;
+        case Format::shell:
+            print_shell(found);
+            break;
+        case Format::people:
+            print_row(found);
+            break;
         }
-        const char *dash = "-";
-        const auto value = [&](std::size_t i) { return entries.found[i] ? entries.values[i] : dash; };
-        row(type != nullptr ? type : dash, slot != nullptr ? slot : dash, subslot != nullptr ? subslot : dash,
-            package != nullptr ? package : path, value(0), value(1), value(2));
     }
 
     static void print_json(const Found &found)
@@ -222,6 +253,45 @@ class Listing {
             string_or_null(kEntryKinds[i].field, found.entries->values[i], found.entries->found[i]);
         }
         std::fputs("}\n", stdout);
+    }
+
+    // One line of assignments, the empty string for what is not there; a
+    // path with a line feed cannot be one line, and is left out.
+    void print_shell(const Found &found)
+    {
+        if (std::strchr(found.path, '\n') != nullptr) {
+            complain("%s: a line feed in the path, which the shell form cannot put on one line", found.path);
+            status_ = kFailure;
+            return;
+        }
+        const auto value = [](const char *text) { return text != nullptr ? text : ""; };
+        const struct {
+            const char *field;
+            const char *text;
+        } fields[] = {{"path", found.path},
+                      {"type", value(found.type)},
+                      {"slot", value(found.slot)},
+                      {"subslot", value(found.subslot)},
+                      {"package", value(found.package)}};
+        for (const auto &field : fields) {
+            std::printf("%s=", field.field);
+            put_shell_quoted(field.text, stdout);
+            std::fputc(' ', stdout);
+        }
+        for (std::size_t i = 0; i < 3; ++i) {
+            std::printf("%s=", kEntryKinds[i].field);
+            put_shell_quoted(found.entries->found[i] ? found.entries->values[i] : "", stdout);
+            std::fputc(i < 2 ? ' ' : '\n', stdout);
+        }
+    }
+
+    void print_row(const Found &found) const
+    {
+        const char *dash = "-";
+        const auto value = [&](std::size_t i) { return found.entries->found[i] ? found.entries->values[i] : dash; };
+        row(found.type != nullptr ? found.type : dash, found.slot != nullptr ? found.slot : dash,
+            found.subslot != nullptr ? found.subslot : dash, found.package != nullptr ? found.package : found.path,
+            value(0), value(1), value(2));
     }
 
     // One row for people, its columns aligned as long as values fit them
@@ -248,16 +318,17 @@ class Listing {
         std::fputc('\n', stdout);
     }
 
-    bool json_;
+    Format format_;
+    ListFilter filter_;
     bool escape_;
     Status status_ = kSuccess;
 };
 
 } // namespace
 
-Status print_list(bool json)
+Status print_list(Format format, const ListFilter &filter)
 {
-    return Listing(json).run();
+    return Listing(format, filter).run();
 }
 
 } // namespace pkginfo

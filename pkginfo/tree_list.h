@@ -1,4 +1,4 @@
-// Every package found in the software tree.
+// Every package found in the software tree, or those of one card.
 #ifndef PKGINFO_TREE_LIST_H
 #define PKGINFO_TREE_LIST_H
 
@@ -6,13 +6,25 @@
 
 namespace pkginfo {
 
-// Prints the boot packages' file, if there is one, and every package below
-// /tmp/sw whose path is the one the locator gives for its directories,
-// sorted by path: one row a package for people, or JSON Lines.
-// Directories that do not fit the layout are passed over; a file or
-// directory that cannot be read is reported, and gives kFailure once the
-// listing is done.
-Status print_list(bool json);
+// Which packages a listing takes: all of them, or those of one card type,
+// of one card (a slot of the type), or of one subslot of a card, each
+// given as the locator takes it.
+struct ListFilter {
+    int card_type = -1; // -1 for every card type
+    bool by_slot = false;
+    int slot = 0;
+    bool by_subslot = false;
+    int subslot = 0;
+};
+
+// Prints the packages below /tmp/sw that `filter` takes and whose path is
+// the one the locator gives for their directories, sorted by path, in
+// `format`: a row a package for people, a line of shell assignments, or
+// JSON Lines.  Unfiltered, the boot packages' file comes first, if there
+// is one.  Directories that do not fit the layout are passed over; a file
+// or directory that cannot be read is reported, as is a package the shell
+// form cannot put on one line, and gives kFailure once the listing is done.
+Status print_list(Format format, const ListFilter &filter);
 
 } // namespace pkginfo
 

@@ -83,7 +83,7 @@ class PkginfoOddFiles : public testing::TestWithParam<OddFile> {
         return run_pkginfo(args, options);
     }
 
-    std::string message() const { return std::string("pkginfo: ") + kPackage + ": " + GetParam().reason + "\n"; }
+    static std::string message() { return std::string("pkginfo: ") + kPackage + ": " + GetParam().reason + "\n"; }
 
     std::string root_;
 };

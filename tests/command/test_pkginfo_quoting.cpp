@@ -17,22 +17,6 @@
 
 namespace {
 
-// The shells scripts on the cards and hosts use: sh, and busybox's ash
-// where there is a busybox.
-std::vector<std::vector<std::string>> shells()
-{
-    std::vector<std::vector<std::string>> found = {{"sh"}};
-    if (run_shell({"sh"}, "command -v busybox >/dev/null").status == 0) {
-        found.push_back({"busybox", "ash"});
-    }
-    return found;
-}
-
-std::string shell_name(const std::vector<std::string> &shell)
-{
-    return shell.size() == 1 ? shell[0] : shell[0] + " " + shell[1];
-}
-
 std::string shell_quoted(const std::string &text)
 {
     char *buffer = nullptr;
@@ -43,17 +27,6 @@ std::string shell_quoted(const std::string &text)
     std::string quoted(buffer, size);
     std::free(buffer);
     return quoted;
-}
-
-std::string hex(const std::string &bytes)
-{
-    std::string text;
-    char digits[3];
-    for (const char byte : bytes) {
-        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned char>(byte));
-        text += digits;
-    }
-    return text;
 }
 
 bool have_python()
@@ -105,6 +78,7 @@ TEST(ShellQuoting, EvalAssignsTheExactBytesAndRunsNothing)
             EXPECT_NE(access(marker.c_str(), F_OK), 0) << shell_name(shell) << " ran " << value;
         }
     }
+    SKIP_UNLESS_BUSYBOX_RAN();
 }
 
 TEST(ShellQuoting, ShowShellOfACraftedFileStaysData)
@@ -124,6 +98,7 @@ TEST(ShellQuoting, ShowShellOfACraftedFileStaysData)
         EXPECT_EQ(got.out, name + "|" + version + "|" + card_types) << shell_name(shell);
         EXPECT_NE(access(marker.c_str(), F_OK), 0) << shell_name(shell) << " ran a value";
     }
+    SKIP_UNLESS_BUSYBOX_RAN();
 }
 
 TEST(JsonOutput, ARealParserReadsBackEveryValue)
@@ -217,6 +192,7 @@ TEST(ShellQuoting, EvalOfAMissingPackageKeepsNoEarlierValue)
                                                             "printf '%s [%s]' \"$status\" \"$version\"");
         EXPECT_EQ(captured.out, "1 []") << shell_name(shell);
     }
+    SKIP_UNLESS_BUSYBOX_RAN();
 }
 
 namespace {

@@ -153,7 +153,7 @@ class TerminalBytes : public testing::TestWithParam<ByteCase> {
 
     // Checks the bytes in a value (stdout) and in a message (stderr), with
     // the terminal on each stream alone and on both.
-    void expect_shown(const std::string &locale, const std::string &shown)
+    static void expect_shown(const std::string &locale, const std::string &shown)
     {
         const ByteCase &c = GetParam();
         const FixtureDir dir;

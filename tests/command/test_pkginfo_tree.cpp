@@ -206,7 +206,7 @@ TEST_F(PkginfoTree, ListColumnsHoldAnyIntAndNamesOfUpTo20Bytes)
         EXPECT_NE(line.back(), ' ') << "'" << line << "'";
         if (line.rfind("rp       -2147483648  2147483647   ", 0) == 0) {
             // Each value starts where its heading does.
-            const std::string heading = lines[0];
+            const std::string &heading = lines[0];
             for (const char *column : {"PACKAGE", "NAME", "VERSION", "CARD TYPES"}) {
                 const std::size_t at = heading.find(column);
                 EXPECT_NE(line[at], ' ') << column << " in '" << line << "'";

@@ -65,11 +65,19 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"path_takes_no_file", {"path", "/tmp/x"}, 2, "too few operands"},
         UsageCase{"two_operands", {"name", "a", "b"}, 2, "too few operands"},
         UsageCase{"no_operands", {"version"}, 2, "too few operands"},
-        UsageCase{"list_with_operands", {"list", "x"}, 2, "list takes no operands"},
+        UsageCase{"list_of_no_card_type", {"list", "x"}, 2, "TYPE is rp, fp, cc, unnamed or 0 to 3, not 'x'"},
+        UsageCase{"list_slot_not_a_number", {"list", "fp", "x"}, 2, "SLOT is a decimal int, not 'x'"},
+        UsageCase{"list_subslot_not_a_number", {"list", "fp", "0", "1x"}, 2, "SUBSLOT is a decimal int, not '1x'"},
+        UsageCase{"list_of_too_many_operands", {"list", "fp", "0", "0", "core"}, 2, "too many operands"},
+        UsageCase{"list_option_after_an_operand",
+                  {"list", "fp", "--shell"},
+                  2,
+                  "options go before the operands, and '--shell' comes after one"},
         UsageCase{"unknown_option", {"--frob"}, 2, "unknown option '--frob'"},
         UsageCase{"unknown_short_option", {"-x"}, 2, "unknown option '-x'"},
         UsageCase{"unknown_show_option", {"show", "--yaml", "/x"}, 2, "unknown option '--yaml'"},
-        UsageCase{"list_takes_no_shell", {"list", "--shell"}, 2, "unknown option '--shell'"},
+        UsageCase{"list_shell_and_json", {"list", "--shell", "--json"}, 2, "exclude each other"},
+        UsageCase{"path_takes_no_shell", {"path", "--shell", "fp", "0", "0", "core"}, 2, "unknown option '--shell'"},
         UsageCase{"name_takes_no_json", {"name", "--json", "/x"}, 2, "unknown option '--json'"},
         UsageCase{"shell_and_json", {"show", "--shell", "--json", "/x"}, 2, "exclude each other"},
         UsageCase{"rejected_name",
@@ -109,7 +117,7 @@ TEST(PkginfoCommand, HelpAndVersionGoToStdout)
     const CommandResult help = run_pkginfo({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n", 0), 0U) << help.out;
-    EXPECT_NE(help.out.find("       pkginfo list [--json]\n"), std::string::npos);
+    EXPECT_NE(help.out.find("       pkginfo list [--json | --shell] [TYPE [SLOT [SUBSLOT]]]\n"), std::string::npos);
     EXPECT_EQ(help.err, "");
 
     const CommandResult version = run_pkginfo({"--version"});

@@ -15,7 +15,7 @@ void expect_within_bound(std::size_t peak, const std::string &what)
 {
     EXPECT_LE(peak, kBound) << what;
     EXPECT_GT(peak, 0U) << what;
-    std::printf("%s: %zu bytes of stack, %zd under the bound\n", what.c_str(), peak,
+    std::printf("%s: %zu bytes of stack, %td under the bound\n", what.c_str(), peak,
                 static_cast<std::ptrdiff_t>(kBound) - static_cast<std::ptrdiff_t>(peak));
 }
 

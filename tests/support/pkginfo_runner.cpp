@@ -213,7 +213,7 @@ std::string sh_quoted(const std::string &text)
     return quoted + "'";
 }
 
-CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script)
+CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script, const std::string &root)
 {
     // A function, not a script on PATH: TMPDIR may be mounted noexec.
     std::string function = "pkginfo() {";
@@ -223,5 +223,36 @@ CommandResult run_shell(const std::vector<std::string> &shell, const std::string
     std::vector<std::string> command = shell;
     command.emplace_back("-c");
     command.push_back(function + " \"$@\"; }\n" + script);
-    return run(command, {});
+    RunOptions options;
+    options.root = root;
+    return run(command, options);
+}
+
+std::vector<std::vector<std::string>> shells()
+{
+    static const std::vector<std::vector<std::string>> found = [] {
+        std::vector<std::vector<std::string>> available = {{"sh"}};
+        if (run_shell({"sh"}, "command -v busybox >/dev/null").status == 0) {
+            available.push_back({"busybox", "ash"});
+        }
+        return available;
+    }();
+    return found;
+}
+
+std::string shell_name(const std::vector<std::string> &shell)
+{
+    return shell.size() == 1 ? shell[0] : shell[0] + " " + shell[1];
+}
+
+std::string hex(const std::string &bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        text += digits[value >> 4];
+        text += digits[value & 0xfU];
+    }
+    return text;
 }

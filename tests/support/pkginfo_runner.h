@@ -43,10 +43,26 @@ std::string why_no_unprivileged_run(const std::string &path);
 
 // Runs `script` with the shell `shell` (an argv, such as {"sh"} or
 // {"busybox", "ash"}), with `pkginfo` a shell function that runs the
-// command.
-CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script);
+// command, in the root directory `root` if one is given.
+CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script, const std::string &root = "");
 
 // `text` as one word for sh, in single quotes.
 std::string sh_quoted(const std::string &text);
+
+// The shells scripts on the cards and hosts use, as run_shell takes them:
+// sh, and busybox's ash where there is a busybox.
+std::vector<std::vector<std::string>> shells();
+std::string shell_name(const std::vector<std::string> &shell);
+// For the end of a test that ran its scripts in shells(): skips it, with
+// the reason, where busybox's ash was not among them.
+#define SKIP_UNLESS_BUSYBOX_RAN()                                                                                      \
+    do {                                                                                                               \
+        if (shells().size() < 2) {                                                                                     \
+            GTEST_SKIP() << "no busybox here: checked with sh alone, not with busybox's ash";                          \
+        }                                                                                                              \
+    } while (false)
+
+// The bytes of `bytes` in hex, so that a difference in them shows.
+std::string hex(const std::string &bytes);
 
 #endif
