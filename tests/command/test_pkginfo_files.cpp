@@ -39,12 +39,14 @@ bool regular(const std::string &path)
 }
 
 const OddFile kOddFiles[] = {
-    {"fifo", [](const std::string &path) { return mkfifo(path.c_str(), 0644) == 0; }, 2, "not a regular file"},
+    {"fifo", [](const std::string &path) { return mkfifo(path.c_str(), 0644) == 0 && chmod(path.c_str(), 0644) == 0; },
+     2, "not a regular file"},
     {"link_to_dev_zero", [](const std::string &path) { return symlink("/dev/zero", path.c_str()) == 0; }, 2,
      "not a regular file"},
     {"link_to_dev_stdin", [](const std::string &path) { return symlink("/dev/stdin", path.c_str()) == 0; }, 2,
      "not a regular file"},
-    {"directory", [](const std::string &path) { return mkdir(path.c_str(), 0755) == 0; }, 2, "Is a directory"},
+    {"directory", [](const std::string &path) { return mkdir(path.c_str(), 0755) == 0 && chmod(path.c_str(), 0755) == 0; },
+     2, "Is a directory"},
     {"link_loop", [](const std::string &path) { return symlink(path.c_str(), path.c_str()) == 0; }, 2,
      "Too many levels of symbolic links"},
     {"dangling_link", [](const std::string &path) { return symlink("/nonexistent/.pkginfo", path.c_str()) == 0; }, 1,

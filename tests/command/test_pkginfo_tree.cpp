@@ -253,12 +253,14 @@ TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
          [] {
              unlink("/tmp/sw/cc/-1/3/db/mount/.pkginfo");
              mkfifo("/tmp/sw/cc/-1/3/db/mount/.pkginfo", 0644);
+             chmod("/tmp/sw/cc/-1/3/db/mount/.pkginfo", 0644);
          },
          "/tmp/sw/cc/-1/3/db/mount/.pkginfo: not a regular file", "/tmp/sw/cc/"},
         {"a directory for the file",
          [] {
              unlink("/tmp/sw/fp/1/-2/net/mount/.pkginfo");
              mkdir("/tmp/sw/fp/1/-2/net/mount/.pkginfo", 0755);
+             chmod("/tmp/sw/fp/1/-2/net/mount/.pkginfo", 0755);
          },
          "/tmp/sw/fp/1/-2/net/mount/.pkginfo: Is a directory", "/tmp/sw/fp/1/"},
     };
@@ -288,6 +290,7 @@ TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
 TEST_F(PkginfoTree, ABootFileThatIsNoRegularFileIsReported)
 {
     ASSERT_EQ(mkfifo((root_ + "/.pkginfo").c_str(), 0644), 0);
+    ASSERT_EQ(chmod((root_ + "/.pkginfo").c_str(), 0644), 0);
     const CommandResult got = run({"list", "--json"});
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.err, "pkginfo: /.pkginfo: not a regular file\n");

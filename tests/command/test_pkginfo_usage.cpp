@@ -204,8 +204,8 @@ TEST(PkginfoCommand, WriteErrorsFailWithStatusTwo)
 
 TEST(PkginfoCommand, LongDataIsCutButNeverTheReason)
 {
-    const std::string path = "/" + std::string(10000, 'a');
-    const std::string cut = "/" + std::string(511, 'a') + "..." + std::string(512, 'a');
+    const std::string path = "/" + std::string(5000, 'a') + std::string(5000, 'z');
+    const std::string cut = "/" + std::string(511, 'a') + "..." + std::string(512, 'z');
     const CommandResult file = run_pkginfo({"name", path});
     EXPECT_EQ(file.status, 2);
     EXPECT_EQ(file.err, "pkginfo: " + cut + ": " + std::strerror(ENAMETOOLONG) + "\n");
@@ -247,6 +247,11 @@ TEST(PkginfoCommand, FileOperandStatuses)
          "name=''\nversion=''\ncard_types=''\n",
          "pkginfo: " + missing + ": No such file or directory\n"},
         {"a_directory", {"version", dir.path("")}, 2, "", "pkginfo: " + dir.path("") + ": Is a directory\n"},
+        {"a_file_named_like_an_option_after_double_dash",
+         {"name", "--", "--no-such-file"},
+         1,
+         "",
+         "pkginfo: --no-such-file: No such file or directory\n"},
         {"show_shell_a_directory",
          {"show", "--shell", dir.path("")},
          2,
