@@ -44,9 +44,11 @@ echo "\$ pkginfo_show 1 0 -1 no_such_package"
 "$show" 1 0 -1 no_such_package || echo "(exit status $?)"
 echo "\$ pkginfo version fp 0 -1 core"
 pkginfo version fp 0 -1 core
-echo "\$ eval \"\$(pkginfo show --shell fp 0 -1 core)\"; echo \"\$name \$version on \$card_types\""
-eval "$(pkginfo show --shell fp 0 -1 core)"
+echo "\$ info=\$(pkginfo show --shell fp 0 -1 core) && eval \"\$info\"; echo \"\$name \$version on \$card_types\""
+info=$(pkginfo show --shell fp 0 -1 core) && eval "$info"
 echo "$name $version on $card_types"
+echo "\$ pkginfo list --shell fp 0"
+pkginfo list --shell fp 0
 echo "\$ pkginfo list --json"
 pkginfo list --json
 echo "\$ pkginfo version fp 0 -1 no_such_package"

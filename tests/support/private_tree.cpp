@@ -75,7 +75,7 @@ std::string mirror_entries(int from, const std::string &to, std::initializer_lis
 }
 
 // Puts a tmpfs on /tmp that shows what /tmp held, so that a build or
-// fixtures in /tmp stay in reach.
+// fixtures in /tmp stay in reach, but for the machine's /tmp/sw.
 std::string mirror_tmp()
 {
     const int old_tmp = open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -86,7 +86,7 @@ std::string mirror_tmp()
         close(old_tmp);
         return failed("mounting a tmpfs on /tmp");
     }
-    return mirror_entries(old_tmp, "/tmp", {});
+    return mirror_entries(old_tmp, "/tmp", {"sw"});
 }
 
 // Maps the caller's own ids in the user namespace it has just entered, so
@@ -157,20 +157,20 @@ std::string enter_mount_namespace()
     if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
         return failed("making the mounts private");
     }
-    // Without a /tmp/sw to mount on, a private /tmp holds the new one:
-    // creating it in the real /tmp would leave it behind.
-    struct stat tree {};
-    if (stat(kTree, &tree) != 0) {
-        std::string why = mirror_tmp();
-        if (!why.empty()) {
-            return why;
-        }
-        if (mkdir(kTree, 0755) != 0) {
-            return failed("creating /tmp/sw");
-        }
+    // The tree's mount point is a directory of a private /tmp, never the
+    // machine's /tmp/sw: creating one there would leave it behind, and
+    // removing the machine's would detach every mount on it, so that the
+    // test wrote into the real /tmp thereafter.
+    std::string why = mirror_tmp();
+    if (why.empty() && (mkdir(kTree, 0755) != 0 || chmod(kTree, 0755) != 0)) {
+        why = failed("creating /tmp/sw in the private /tmp");
     }
-    return {};
+    return why;
 }
+
+// The device of the private tree's latest tmpfs, so that nothing is ever
+// written to a /tmp/sw that is not it.
+dev_t private_tree_device = 0;
 
 } // namespace
 
@@ -180,9 +180,11 @@ std::string enter_private_software_tree()
     if (!namespace_failure.empty()) {
         return namespace_failure;
     }
-    if (mount("tmpfs", kTree, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0) {
+    struct stat tree {};
+    if (mount("tmpfs", kTree, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0 || stat(kTree, &tree) != 0) {
         return failed("mounting a tmpfs on /tmp/sw");
     }
+    private_tree_device = tree.st_dev;
     return {};
 }
 
@@ -218,6 +220,10 @@ std::string make_private_root(std::string *root, RootTree tree)
 
 bool write_tree_file(const std::string &path, const std::string &contents)
 {
+    struct stat tree {};
+    if (stat(kTree, &tree) != 0 || tree.st_dev != private_tree_device) {
+        return false;
+    }
     for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
         const std::string dir = path.substr(0, slash);
         if (mkdir(dir.c_str(), 0755) == 0) {

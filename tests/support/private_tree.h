@@ -10,10 +10,10 @@
 // Gives the process an empty /tmp/sw of its own, a fresh one on every call;
 // returns why it could not, or the empty string.  As root only the mount
 // namespace is new where the system allows; otherwise a user namespace
-// comes with it.  Where there is no /tmp/sw, a private /tmp holds the new
-// one: every entry of the real /tmp is bound into it, so that what lies
-// there stays in reach, and what the process makes at the top of /tmp
-// afterwards stays private.
+// comes with it.  A private tmpfs on /tmp holds the new /tmp/sw: every
+// other entry of the real /tmp is bound into it, so that what lies there
+// stays in reach, and what the process makes at the top of /tmp afterwards
+// stays private.  The machine's /tmp/sw is never used, nor affected.
 std::string enter_private_software_tree();
 
 // What a private root shows at /tmp/sw: the private tree, or nothing.
@@ -31,7 +31,7 @@ std::string make_private_root(std::string *root, RootTree tree = RootTree::shown
 
 // Writes `contents` to `path` below the private tree, making its
 // directories (mode 0755; the file 0644, whatever the umask); returns false
-// if it cannot.
+// if it cannot, or if /tmp/sw is not the private tree's latest tmpfs.
 bool write_tree_file(const std::string &path, const std::string &contents);
 
 // For a fixture's SetUp: skips the test, with the reason, where the system
