@@ -180,6 +180,12 @@ std::string enter_private_software_tree()
     if (!namespace_failure.empty()) {
         return namespace_failure;
     }
+    // The last tree goes, and with it any root made in it: a root binds
+    // /tmp and all below it, so that roots kept would hold copies of each
+    // other, and a program of many tests would run out of mounts.
+    if (private_tree_device != 0) {
+        umount2(kTree, MNT_DETACH);
+    }
     struct stat tree {};
     if (mount("tmpfs", kTree, "tmpfs", MS_NOSUID | MS_NODEV, "mode=0755") != 0 || stat(kTree, &tree) != 0) {
         return failed("mounting a tmpfs on /tmp/sw");
