@@ -43,7 +43,8 @@ const OddFile kOddFiles[] = {
      2, "not a regular file"},
     {"link_to_dev_zero", [](const std::string &path) { return symlink("/dev/zero", path.c_str()) == 0; }, 2,
      "not a regular file"},
-    {"link_to_dev_stdin", [](const std::string &path) { return symlink("/dev/stdin", path.c_str()) == 0; }, 2,
+    // What /dev/stdin is, where the system makes it: this process's input.
+    {"link_to_stdin", [](const std::string &path) { return symlink("/proc/self/fd/0", path.c_str()) == 0; }, 2,
      "not a regular file"},
     {"directory",
      [](const std::string &path) { return mkdir(path.c_str(), 0755) == 0 && chmod(path.c_str(), 0755) == 0; }, 2,
