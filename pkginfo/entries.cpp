@@ -97,9 +97,7 @@ Status print_show(const char *path, Format format)
             std::fputc('\n', stdout);
             break;
         case Format::shell:
-            std::printf("%s=", kind.field);
-            put_shell_quoted(value, stdout);
-            std::fputc('\n', stdout);
+            put_shell_assignment(kind.field, value, '\n', stdout);
             break;
         case Format::json:
             std::printf("%s\"%s\":", i == 0 ? "" : ",", kind.field);

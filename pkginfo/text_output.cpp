@@ -86,6 +86,14 @@ void put_shell_quoted(const char *text, std::FILE *out)
     std::fputc('\'', out);
 }
 
+void put_shell_assignment(const char *variable, const char *value, char end, std::FILE *out)
+{
+    std::fputs(variable, out);
+    std::fputc('=', out);
+    put_shell_quoted(value, out);
+    std::fputc(end, out);
+}
+
 void put_json_string(const char *text, std::FILE *out)
 {
     std::fputc('"', out);

@@ -11,6 +11,10 @@ namespace pkginfo {
 // bytes and runs nothing: each quote in it becomes '\''.
 void put_shell_quoted(const char *text, std::FILE *out);
 
+// Writes the assignment `variable`='`value`', quoted as put_shell_quoted
+// does, and then `end`.
+void put_shell_assignment(const char *variable, const char *value, char end, std::FILE *out);
+
 // Writes `text` as a JSON string of valid UTF-8: quotes, backslashes and
 // control characters escaped, each sequence that is not UTF-8 (a cut one
 // too) as \ufffd, every other byte as it is.

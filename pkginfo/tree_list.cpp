@@ -265,23 +265,20 @@ class Listing {
             return;
         }
         const auto value = [](const char *text) { return text != nullptr ? text : ""; };
+        const auto entry = [&found](std::size_t i) { return found.entries->found[i] ? found.entries->values[i] : ""; };
         const struct {
-            const char *field;
+            const char *variable;
             const char *text;
         } fields[] = {{"path", found.path},
                       {"type", value(found.type)},
                       {"slot", value(found.slot)},
                       {"subslot", value(found.subslot)},
-                      {"package", value(found.package)}};
+                      {"package", value(found.package)},
+                      {kEntryKinds[0].field, entry(0)},
+                      {kEntryKinds[1].field, entry(1)},
+                      {kEntryKinds[2].field, entry(2)}};
         for (const auto &field : fields) {
-            std::printf("%s=", field.field);
-            put_shell_quoted(field.text, stdout);
-            std::fputc(' ', stdout);
-        }
-        for (std::size_t i = 0; i < 3; ++i) {
-            std::printf("%s=", kEntryKinds[i].field);
-            put_shell_quoted(found.entries->found[i] ? found.entries->values[i] : "", stdout);
-            std::fputc(i < 2 ? ' ' : '\n', stdout);
+            put_shell_assignment(field.variable, field.text, &field == std::end(fields) - 1 ? '\n' : ' ', stdout);
         }
     }
 
