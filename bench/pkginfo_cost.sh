@@ -19,6 +19,9 @@
 # mount namespace, says it skipped.
 # usage: bench/pkginfo_cost.sh
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 . scripts/skips.sh
 # ldconfig, for users whose PATH lacks the system directories.

@@ -6,6 +6,9 @@
 # a change of the interface made on purpose.
 # usage: scripts/abi.sh [--update]
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 top=$PWD

@@ -9,6 +9,9 @@
 # needs more than libc, libbsd and the loader.  Then runs the example from
 # the sysroot under qemu-arm -L.
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 top=$(pwd -P)

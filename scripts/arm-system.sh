@@ -12,6 +12,9 @@
 # is missing).
 # usage: scripts/arm-system.sh [SECONDS]   (the time limit, default 1800)
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 limit=${1:-1800}
 scripts/install-deps.sh

@@ -6,6 +6,9 @@
 # synopsis of pkginfo(1) against what pkginfo --help prints (build/gcc's,
 # or $PKGINFO).
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 status=0
 fail() { echo "check-interface: $*" >&2; status=1; }

@@ -7,6 +7,9 @@
 # ones under qemu-arm).  Expects scripts/test.sh to have built build/gcc
 # and build/armhf.
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 top=$PWD

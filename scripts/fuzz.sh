@@ -5,6 +5,9 @@
 # input is left in build/fuzz/artifacts/ (see fuzz/regressions/README.md).
 # usage: scripts/fuzz.sh [SECONDS]
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 scripts/install-deps.sh

@@ -2,6 +2,9 @@
 # Static checks: formatting (clang-format), clang-tidy with the project's
 # .clang-tidy files, and cppcheck; any finding fails.
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 

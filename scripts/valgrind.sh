@@ -7,6 +7,9 @@
 # test is left out too: it reads a finished thread's stack, which valgrind
 # rightly takes for memory no longer in use.
 set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 . scripts/skips.sh

@@ -4,6 +4,9 @@
 # start), without a run path, and hardened as a distribution builds.
 # usage: check_command.sh PROGRAM TARGET   (TARGET: armhf or x86-64)
 set -u
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 program=$1
 target=$2
 status=0

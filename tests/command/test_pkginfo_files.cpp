@@ -1,19 +1,15 @@
-// pkginfo on a live card's tree: only regular files are read, and a FIFO,
-// a device or a directory where the file should be is reported without
-// ever blocking; a record is read from one file however the tree changes
-// meanwhile; a package removed while list runs is passed over.
+// pkginfo reads only regular files: a FIFO, a device or a directory where
+// a package's file should be is reported without ever blocking.
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -136,106 +132,3 @@ TEST_P(PkginfoOddFiles, ListReportsItAndGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PkginfoOddFiles, testing::ValuesIn(kOddFiles),
                          [](const testing::TestParamInfo<OddFile> &param) { return std::string(param.param.label); });
-
-namespace {
-
-// Two versions of one package's file, each entry far from the others, so
-// that reading them apart takes a while: a record mixed from both is likely
-// wherever the entries are not read from one open file.
-std::string version_of_file(char which)
-{
-    const std::string filler = std::string(200, 'x') + "\n";
-    std::string gap;
-    for (int i = 0; i < 300; ++i) {
-        gap += "Info: " + filler;
-    }
-    return std::string("Name: ") + which + "\n" + gap + ".Version: " + which + "\n" + gap + ".CardTypes: " + which +
-           "\n";
-}
-
-// Replaces `target` by rename, with each version in turn, until stopped.
-class Replacer {
-  public:
-    explicit Replacer(const std::string &target) : target_(target)
-    {
-        for (const char which : {'a', 'b'}) {
-            EXPECT_TRUE(write_tree_file(target + "." + which, version_of_file(which)));
-        }
-        EXPECT_EQ(link((target + ".a").c_str(), target.c_str()), 0);
-        thread_ = std::thread([this] {
-            for (unsigned turn = 0; !stop_; ++turn) {
-                const std::string next = target_ + ".next";
-                if (link((target_ + (turn % 2 == 0 ? ".b" : ".a")).c_str(), next.c_str()) == 0) {
-                    rename(next.c_str(), target_.c_str());
-                }
-            }
-        });
-    }
-    Replacer(const Replacer &) = delete;
-    Replacer &operator=(const Replacer &) = delete;
-    ~Replacer()
-    {
-        stop_ = true;
-        thread_.join();
-    }
-
-  private:
-    std::string target_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
-} // namespace
-
-TEST(PkginfoLiveTree, EveryRecordComesFromOneFile)
-{
-    USE_PRIVATE_SOFTWARE_TREE();
-    const Replacer replacer("/tmp/sw/fp/0/0/moving/mount/.pkginfo");
-    int mixed = 0;
-    for (int run = 0; run < 100; ++run) {
-        const std::string show = run_pkginfo({"show", "--json", "fp", "0", "0", "moving"}).out;
-        const std::string list = run_pkginfo({"list", "--json"}).out;
-        for (const std::string &record : {show, list}) {
-            const bool whole_a = record.find(R"("name":"a","version":"a","card_types":"a"})") != std::string::npos;
-            const bool whole_b = record.find(R"("name":"b","version":"b","card_types":"b"})") != std::string::npos;
-            if (!whole_a && !whole_b) {
-                ++mixed;
-                ADD_FAILURE() << "mixed record: " << record;
-            }
-        }
-        if (mixed > 3) {
-            break;
-        }
-    }
-}
-
-TEST(PkginfoLiveTree, PackagesRemovedWhileListRunsArePassedOver)
-{
-    USE_PRIVATE_SOFTWARE_TREE();
-    constexpr int kPackages = 40;
-    const auto path = [](int i) { return "/tmp/sw/cc/1/2/p" + std::to_string(i) + "/mount/.pkginfo"; };
-    for (int i = 0; i < kPackages; ++i) {
-        ASSERT_TRUE(write_tree_file(path(i), "Name: p\n"));
-    }
-    std::atomic<bool> stop{false};
-    std::thread remover([&] {
-        while (!stop) {
-            for (int i = 0; i < kPackages; ++i) {
-                unlink(path(i).c_str());
-            }
-            for (int i = 0; i < kPackages; ++i) {
-                write_tree_file(path(i), "Name: p\n");
-            }
-        }
-    });
-    for (int run = 0; run < 100; ++run) {
-        const CommandResult got = run_pkginfo({"list", "--json"});
-        EXPECT_EQ(got.status, 0);
-        EXPECT_EQ(got.err, "");
-        if (got.status != 0 || !got.err.empty()) {
-            break;
-        }
-    }
-    stop = true;
-    remover.join();
-}

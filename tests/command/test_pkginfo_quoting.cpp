@@ -35,11 +35,12 @@ bool have_python()
 }
 
 // Reads one JSON object a line from stdin and prints, for each, the hex of
-// the UTF-8 of `keys`' values ("null" for null), separated by '|'.
+// the UTF-8 of `keys`' values ("null" for null), separated by '|'.  JSON is
+// UTF-8 whatever the locale's codeset, so it is read as bytes.
 std::string python_reader(const std::string &keys)
 {
     return "python3 -c 'import json, sys\n"
-           "for line in sys.stdin:\n"
+           "for line in sys.stdin.buffer:\n"
            "    d = json.loads(line)\n"
            "    print(\"|\".join(\"null\" if d[k] is None else d[k].encode(\"utf-8\", \"surrogateescape\").hex()"
            " for k in (" +
@@ -83,17 +84,18 @@ TEST(ShellQuoting, EvalAssignsTheExactBytesAndRunsNothing)
 
 TEST(ShellQuoting, ShowShellOfACraftedFileStaysData)
 {
+    // The marker is named relative to the fixture directory, where the
+    // script runs, so that the values fit a line however long TMPDIR is.
     const FixtureDir dir;
     const std::string marker = dir.path("ran");
-    const std::string name = "$(touch " + marker + ")";
-    const std::string version = "`touch " + marker + "` it's";
-    const std::string card_types = "'; touch " + marker + "; echo '";
-    const std::string file =
-        dir.write("info", "Name: " + name + "\n.Version: " + version + "\n.CardTypes: " + card_types + "\n");
+    const std::string name = "$(touch ran)";
+    const std::string version = "`touch ran` it's";
+    const std::string card_types = "'; touch ran; echo '";
+    dir.write("info", "Name: " + name + "\n.Version: " + version + "\n.CardTypes: " + card_types + "\n");
     for (const auto &shell : shells()) {
-        const CommandResult got =
-            run_shell(shell, "eval \"$(pkginfo show --shell " + sh_quoted(file) +
-                                 ")\" && printf '%s|%s|%s' \"$name\" \"$version\" \"$card_types\"");
+        const CommandResult got = run_shell(shell, "cd " + sh_quoted(dir.path(".")) +
+                                                       " && eval \"$(pkginfo show --shell info)\" && printf '%s|%s|%s' "
+                                                       "\"$name\" \"$version\" \"$card_types\"");
         EXPECT_EQ(got.status, 0) << shell_name(shell) << ": " << got.err;
         EXPECT_EQ(got.out, name + "|" + version + "|" + card_types) << shell_name(shell);
         EXPECT_NE(access(marker.c_str(), F_OK), 0) << shell_name(shell) << " ran a value";
@@ -161,7 +163,7 @@ TEST(JsonOutput, ListLinesParse)
         {"sh"}, "pkginfo list --json | grep -v '\"path\":\"/.pkginfo\"' | " +
                     python_reader("\"path\", \"type\", \"package\", \"name\", \"version\"") +
                     " && pkginfo list --json | grep -v '\"path\":\"/.pkginfo\"' | python3 -c 'import json, sys\n"
-                    "d = json.loads(sys.stdin.readline())\nprint(d[\"slot\"] + 1, d[\"subslot\"] + 2)'");
+                    "d = json.loads(sys.stdin.buffer.readline())\nprint(d[\"slot\"] + 1, d[\"subslot\"] + 2)'");
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out, hex("/tmp/sw/fp/0/0/core/mount/.pkginfo") + "|" + hex("fp") + "|" + hex("core") + "|" +
                            hex(name) + "|null\n1 2\n");
@@ -209,7 +211,7 @@ std::string strictly_decoded_is(const std::string &key, const std::string &raw)
            key +
            "\"]\n"
            "    want = bytes.fromhex(sys.argv[1]).decode(\"utf-8\", \"replace\")\n"
-           "    print(\"same\" if got == want else \"differs: %r, not %r\" % (got, want))' " +
+           "    print(\"same\" if got == want else \"differs: %a, not %a\" % (got, want))' " +
            hex(raw);
 }
 

@@ -66,7 +66,9 @@ std::string without_carriage_returns(const std::string &text)
 
 // What pkginfo writes to each stream, the terminal's part as it showed it
 // (CR LF line ends as LF); with the terminal on both, all of it in `out`.
-CommandResult run_on_terminal(const std::vector<std::string> &args, TerminalOn on, const std::string &locale)
+// It runs in the directory `cwd`, where given.
+CommandResult run_on_terminal(const std::vector<std::string> &args, TerminalOn on, const std::string &locale,
+                              const std::string &cwd = "")
 {
     const Terminal terminal;
     if (terminal.master < 0) {
@@ -78,6 +80,7 @@ CommandResult run_on_terminal(const std::vector<std::string> &args, TerminalOn o
     options.stderr_fd = on != TerminalOn::out ? terminal.slave : -1;
     options.terminal_master = terminal.master;
     options.env = {"LC_ALL=" + locale};
+    options.cwd = cwd;
     CommandResult got = run_pkginfo(args, options);
     const std::string shown = without_carriage_returns(got.terminal);
     switch (on) {
@@ -156,22 +159,24 @@ class TerminalBytes : public testing::TestWithParam<ByteCase> {
     static void expect_shown(const std::string &locale, const std::string &shown)
     {
         const ByteCase &c = GetParam();
+        // Named from within the fixture directory, so that the message is
+        // the same whatever TMPDIR is.
         const FixtureDir dir;
-        const std::string file = dir.write("info", "Name: " + c.bytes + "\n");
+        dir.write("info", "Name: " + c.bytes + "\n");
         // A file name of these bytes that is not there, for a message.
-        const std::string missing = dir.path("no" + c.bytes);
+        const std::string missing = "no" + c.bytes;
         const std::string message_tail = ": No such file or directory\n";
         SCOPED_TRACE(locale);
         for (const TerminalOn on : {TerminalOn::out, TerminalOn::err, TerminalOn::both}) {
             const bool out_shown = on != TerminalOn::err;
             const bool err_shown = on != TerminalOn::out;
-            const CommandResult value = run_on_terminal({"name", file}, on, locale);
+            const CommandResult value = run_on_terminal({"name", "info"}, on, locale, dir.path("."));
             EXPECT_EQ(value.status, 0);
             EXPECT_EQ(value.out, (out_shown ? shown : c.bytes) + "\n")
                 << "stdout, terminal on " << static_cast<int>(on);
-            const CommandResult message = run_on_terminal({"name", missing}, on, locale);
+            const CommandResult message = run_on_terminal({"name", missing}, on, locale, dir.path("."));
             EXPECT_EQ(message.status, 1);
-            const std::string want_err = "pkginfo: " + dir.path("no") + (err_shown ? shown : c.bytes) + message_tail;
+            const std::string want_err = "pkginfo: no" + (err_shown ? shown : c.bytes) + message_tail;
             if (on == TerminalOn::both) {
                 EXPECT_EQ(message.out, want_err);
             } else {

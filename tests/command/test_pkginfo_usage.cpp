@@ -219,9 +219,14 @@ TEST(PkginfoCommand, LongDataIsCutButNeverTheReason)
 
 TEST(PkginfoCommand, FileOperandStatuses)
 {
+    // Named from within the fixture directory, so that no message depends
+    // on the length of TMPDIR.
     const FixtureDir dir;
-    const std::string file = dir.write("info", "Name: core\n.Version:  4.2 \r\n");
-    const std::string missing = dir.path("missing");
+    RunOptions in_dir;
+    in_dir.cwd = dir.path(".");
+    dir.write("info", "Name: core\n.Version:  4.2 \r\n");
+    const std::string file = "info";
+    const std::string missing = "missing";
     const struct {
         const char *label;
         std::vector<std::string> args;
@@ -246,21 +251,21 @@ TEST(PkginfoCommand, FileOperandStatuses)
          1,
          "name=''\nversion=''\ncard_types=''\n",
          "pkginfo: " + missing + ": No such file or directory\n"},
-        {"a_directory", {"version", dir.path("")}, 2, "", "pkginfo: " + dir.path("") + ": Is a directory\n"},
+        {"a_directory", {"version", "."}, 2, "", "pkginfo: .: Is a directory\n"},
         {"a_file_named_like_an_option_after_double_dash",
          {"name", "--", "--no-such-file"},
          1,
          "",
          "pkginfo: --no-such-file: No such file or directory\n"},
         {"show_shell_a_directory",
-         {"show", "--shell", dir.path("")},
+         {"show", "--shell", "."},
          2,
          "name=''\nversion=''\ncard_types=''\n",
-         "pkginfo: " + dir.path("") + ": Is a directory\n"},
+         "pkginfo: .: Is a directory\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        const CommandResult got = run_pkginfo(c.args);
+        const CommandResult got = run_pkginfo(c.args, in_dir);
         EXPECT_EQ(got.status, c.status);
         EXPECT_EQ(got.out, c.out);
         EXPECT_EQ(got.err, c.err);
@@ -278,10 +283,11 @@ TEST(PkginfoCommand, UnreadableFileGivesStatusTwoNamingFileAndReason)
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
     RunOptions as_nobody;
     as_nobody.unprivileged = true;
+    as_nobody.cwd = dir.path(".");
     for (const char *subcommand : {"name", "show"}) {
-        const CommandResult got = run_pkginfo({subcommand, file}, as_nobody);
+        const CommandResult got = run_pkginfo({subcommand, "secret"}, as_nobody);
         EXPECT_EQ(got.status, 2) << subcommand;
         EXPECT_EQ(got.out, "");
-        EXPECT_EQ(got.err, "pkginfo: " + file + ": " + std::strerror(EACCES) + "\n");
+        EXPECT_EQ(got.err, std::string("pkginfo: secret: ") + std::strerror(EACCES) + "\n");
     }
 }

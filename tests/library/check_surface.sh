@@ -5,6 +5,9 @@
 # TARGET, armhf or x86-64, is the machine the library must be built for;
 # EXPORT_LIST is the linker version script naming every exported function.
 set -u
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
 lib=$1
 target=$2
 export_list=$3

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -145,11 +146,11 @@ TEST(ReturnCodesArguments, PathInTheValueBuffer)
             const char *value;
         } cases[] = {{found, 0, info.found_value}, {dir.path("missing"), ENOENT, ""}, {found + "/x", ENOTDIR, ""}};
         for (const auto &c : cases) {
-            char buffer[1024];
-            c.path.copy(buffer, c.path.size());
-            buffer[c.path.size()] = '\0';
-            EXPECT_EQ(info.reader(buffer, buffer, sizeof buffer), c.code) << info.name << " " << c.path;
-            EXPECT_STREQ(buffer, c.value) << info.name << " " << c.path;
+            // As long as the path needs, however long TMPDIR is.
+            std::vector<char> buffer(c.path.begin(), c.path.end());
+            buffer.resize(c.path.size() + 64, '\0');
+            EXPECT_EQ(info.reader(buffer.data(), buffer.data(), buffer.size()), c.code) << info.name << " " << c.path;
+            EXPECT_STREQ(buffer.data(), c.value) << info.name << " " << c.path;
         }
     }
 }

@@ -9,8 +9,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -97,23 +99,111 @@ bool drain(int fd, std::string &text)
     return got < 0 && errno == EINTR;
 }
 
-CommandResult run(const std::vector<std::string> &command, const RunOptions &options)
+// The number of threads this process runs, or 0 where it cannot tell.
+std::size_t thread_count()
 {
+    DIR *tasks = opendir("/proc/self/task");
+    if (tasks == nullptr) {
+        return 0;
+    }
+    std::size_t count = 0;
+    while (const dirent *entry = readdir(tasks)) {
+        count += entry->d_name[0] != '.' ? 1 : 0;
+    }
+    closedir(tasks);
+    return count;
+}
+
+// `name` as execve takes it: itself where it holds a slash, else the first
+// executable of that name on PATH, found before the fork, since a forked
+// child may not allocate.
+std::string program_path(const std::string &name)
+{
+    if (name.find('/') != std::string::npos) {
+        return name;
+    }
+    const char *path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = end > start ? dirs.substr(start, end - start) : ".";
+        const std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return name;
+}
+
+// Whether the environment entry `entry` names a locale setting.
+bool sets_locale(const std::string &entry)
+{
+    return entry.compare(0, 3, "LC_") == 0 || entry.compare(0, 5, "LANG=") == 0 ||
+           entry.compare(0, 9, "LANGUAGE=") == 0;
+}
+
+// This process's environment with the NAME=value `settings` in place of
+// any of the same name, and without the machine's locale: a program the
+// tests run is in the POSIX locale unless a test sets another, so that no
+// result depends on the locale of the machine the tests run on.
+std::vector<std::string> environment_with(const std::vector<std::string> &settings)
+{
+    std::vector<std::string> env;
+    for (char **variable = environ; *variable != nullptr; ++variable) {
+        const std::string entry = *variable;
+        const std::string name = entry.substr(0, entry.find('=') + 1);
+        const auto overrides = [&name](const std::string &setting) {
+            return setting.compare(0, name.size(), name) == 0;
+        };
+        if (!sets_locale(entry) && std::none_of(settings.begin(), settings.end(), overrides)) {
+            env.push_back(entry);
+        }
+    }
+    env.insert(env.end(), settings.begin(), settings.end());
+    return env;
+}
+
+// Pointers to the words of `words`, null-terminated, as execve takes them.
+std::vector<char *> c_strings(std::vector<std::string> &words)
+{
+    std::vector<char *> pointers;
+    for (std::string &word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// A running program and the ends of its output pipes.
+struct Spawned {
+    pid_t pid;
+    int out;
+    int err;
+};
+
+// Starts `command` as `options` say.  Everything is prepared before the
+// fork; the child makes only async-signal-safe calls, and system calls
+// without locks, up to execve.
+Spawned spawn(const std::vector<std::string> &command, const RunOptions &options)
+{
+    std::vector<std::string> settings = options.env;
+    const char *library_path = std::getenv("LD_LIBRARY_PATH");
+    settings.push_back("LD_LIBRARY_PATH=" + installed_for(options.unprivileged).library_dir +
+                       (library_path != nullptr ? std::string(":") + library_path : ""));
+    std::vector<std::string> env = environment_with(settings);
+    std::vector<std::string> args = command;
+    const std::string program = program_path(command.front());
+    const std::vector<char *> argv = c_strings(args);
+    const std::vector<char *> envp = c_strings(env);
+    const char *root = options.root.empty() ? nullptr : options.root.c_str();
+    const char *cwd = options.cwd.empty() ? nullptr : options.cwd.c_str();
+
     int out[2];
     int err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> env = options.env;
-    const char *library_path = std::getenv("LD_LIBRARY_PATH");
-    env.push_back("LD_LIBRARY_PATH=" + installed_for(options.unprivileged).library_dir +
-                  (library_path != nullptr ? std::string(":") + library_path : ""));
-    std::vector<char *> argv;
-    for (const std::string &word : command) {
-        argv.push_back(const_cast<char *>(word.c_str()));
-    }
-    argv.push_back(nullptr);
-
     const pid_t child = fork();
     if (child < 0) {
         throw std::runtime_error("fork failed");
@@ -121,39 +211,38 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
     if (child == 0) {
         const int out_fd = options.stdout_fd >= 0 ? options.stdout_fd : out[1];
         const int err_fd = options.stderr_fd >= 0 ? options.stderr_fd : err[1];
-        if (dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0) {
-            _exit(126);
-        }
         const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        dup2(null, 0);
-        for (const std::string &variable : env) {
-            putenv(const_cast<char *>(variable.c_str()));
-        }
-        if (!options.root.empty() && (chroot(options.root.c_str()) != 0 || chdir("/") != 0)) {
+        if (dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 || dup2(null, 0) < 0) {
             _exit(126);
         }
-        if (options.unprivileged && !drop_privileges()) {
+        if (root != nullptr && (chroot(root) != 0 || chdir("/") != 0)) {
             _exit(126);
         }
-        execvp(argv[0], argv.data());
+        if ((cwd != nullptr && chdir(cwd) != 0) || (options.unprivileged && !drop_privileges())) {
+            _exit(126);
+        }
+        execve(program.c_str(), argv.data(), envp.data());
         _exit(127);
     }
     close(out[1]);
     close(err[1]);
+    return {child, out[0], err[0]};
+}
 
-    CommandResult result;
-    pollfd fds[] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}, {options.terminal_master, POLLIN, 0}};
+// Reads what `program` writes to its pipes and to the terminal, if any,
+// until both pipes close; kills it if that takes past the deadline.
+void collect(const Spawned &program, int terminal_master, CommandResult &result)
+{
+    pollfd fds[] = {{program.out, POLLIN, 0}, {program.err, POLLIN, 0}, {terminal_master, POLLIN, 0}};
     std::string *texts[] = {&result.out, &result.err, &result.terminal};
     int open_pipes = 2;
-    // A program that hangs is killed, so that its test fails at once.
     const auto deadline = std::chrono::steady_clock::now() + kDeadline;
     while (open_pipes > 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        const int ready =
-            poll(fds, options.terminal_master >= 0 ? 3 : 2, static_cast<int>(std::max<long>(left.count(), 0)));
+        const int ready = poll(fds, terminal_master >= 0 ? 3 : 2, static_cast<int>(std::max<long>(left.count(), 0)));
         if (ready == 0) {
-            kill(child, SIGKILL);
+            kill(program.pid, SIGKILL);
             result.err += "[killed after " + std::to_string(kDeadline.count()) + " s]";
             break;
         }
@@ -175,14 +264,35 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
             close(fds[i].fd);
         }
     }
+}
+
+// Waits for `program` to end and takes its status, and what is left on the
+// terminal once it is gone.
+void reap(const Spawned &program, int terminal_master, CommandResult &result)
+{
     int status = 0;
-    waitpid(child, &status, 0);
-    if (options.terminal_master >= 0) {
-        // What is left on the terminal once the program is gone.
-        while (poll(&fds[2], 1, 100) > 0 && drain(options.terminal_master, result.terminal)) {
+    waitpid(program.pid, &status, 0);
+    if (terminal_master >= 0) {
+        pollfd terminal = {terminal_master, POLLIN, 0};
+        while (poll(&terminal, 1, 100) > 0 && drain(terminal_master, result.terminal)) {
         }
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+CommandResult run(const std::vector<std::string> &command, const RunOptions &options)
+{
+    CommandResult result;
+    // A fork from a process with other threads can deadlock its child.
+    const std::size_t threads = thread_count();
+    if (threads != 1) {
+        ADD_FAILURE() << "the command is run from a process of " << threads
+                      << " threads (0: unknown); run concurrent work in a RacingProcess instead";
+        return result;
+    }
+    const Spawned program = spawn(command, options);
+    collect(program, options.terminal_master, result);
+    reap(program, options.terminal_master, result);
     return result;
 }
 

@@ -33,6 +33,10 @@ struct RunOptions {
     // The root directory to run the program in (make_private_root), or the
     // machine's.
     std::string root;
+    // The working directory to run the program in, or the tests'.  A test
+    // that names its fixtures relative to it expects the same messages
+    // however long the machine's TMPDIR is.
+    std::string cwd;
 };
 
 CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options = {});
