@@ -2,9 +2,11 @@
 # Builds the library, its tests and benchmark with g++ and with clang, and
 # for armhf with the cross toolchain, warnings as errors, and runs every test
 # (the armhf ones under qemu-arm, then again on a real 32-bit ARM kernel
-# under qemu-system-arm); the native suite once more as an unprivileged
-# user; the cost of the pkginfo command; then the reliability runs
-# (sanitizers, valgrind, 60 seconds of fuzzing per target, static checks)
+# under qemu-system-arm); the tests that race other work against the
+# command or the library, many times on two CPUs; the native suite once
+# more as an unprivileged user; the cost of the pkginfo command; then the
+# reliability runs (sanitizers, valgrind, 60 seconds of fuzzing per
+# target, static checks)
 # and the packaging checks (interface, ABI baselines, installed consumers, a
 # build against a sysroot).  The machine's /tmp/sw must be the same
 # afterwards.  Ends with every check the machine made impossible, and why.
@@ -31,6 +33,18 @@ for build in gcc clang armhf; do
         ${CMAKE_BUILD_TYPE:+"-DCMAKE_BUILD_TYPE=$CMAKE_BUILD_TYPE"}
     cmake --build "build/$build" -j "$(nproc)"
     run_ctest "$build" "build/$build"
+done
+
+# Races show here, not on a newcomer's machine: the tests that race other
+# work against the command or the library, repeated on two CPUs, natively
+# and under qemu-arm.  A fault that struck one run in twenty shows in 95%
+# of these.
+race_repeats=60
+two_cpus=$(python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2]))')
+for build in gcc armhf; do
+    echo "== $build races, each run $race_repeats times on CPUs $two_cpus"
+    taskset -c "$two_cpus" sh -c '. scripts/skips.sh && run_ctest "$@"' races "$build races" "build/$build" \
+        -L race --repeat "until-fail:$race_repeats"
 done
 
 scripts/arm-system.sh

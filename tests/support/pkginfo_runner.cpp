@@ -280,14 +280,19 @@ void reap(const Spawned &program, int terminal_master, CommandResult &result)
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// The threads the program started with: one, or more where an emulator
+// (qemu-user) runs threads of its own in the process.
+const std::size_t threads_at_start = thread_count();
+
 CommandResult run(const std::vector<std::string> &command, const RunOptions &options)
 {
     CommandResult result;
     // A fork from a process with other threads can deadlock its child.
     const std::size_t threads = thread_count();
-    if (threads != 1) {
-        ADD_FAILURE() << "the command is run from a process of " << threads
-                      << " threads (0: unknown); run concurrent work in a RacingProcess instead";
+    if (threads != threads_at_start || threads == 0) {
+        ADD_FAILURE() << "the command is run from a process of " << threads << " threads, not the "
+                      << threads_at_start << " it started with (0: unknown); "
+                      << "run concurrent work in a RacingProcess instead";
         return result;
     }
     const Spawned program = spawn(command, options);
