@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-using pkginfo::kLineLimit;
-using pkginfo::kReadBufferSize;
+using pkg_reader::kLineLimit;
+using pkg_reader::kReadBufferSize;
+using pkg_reader::Lookup;
+using pkg_reader::PassEnd;
 
 namespace {
 
@@ -21,11 +23,11 @@ using Line = char[kLineLimit + 1];
 // frame.
 class ReadBuffer {
   public:
-    enum class Fill { more, end, error };
+    enum class Fill { more, end, error, over_limit };
 
     // The buffer holds nothing until a read fills it.
     // cppcheck-suppress uninitMemberVar
-    explicit ReadBuffer(int fd) : fd_(fd) {}
+    ReadBuffer(int fd, std::uint64_t limit) : fd_(fd), left_(limit) {}
     ReadBuffer(const ReadBuffer &) = delete;
     ReadBuffer &operator=(const ReadBuffer &) = delete;
 
@@ -34,7 +36,19 @@ class ReadBuffer {
     void consume(std::size_t count) { begin_ += count; }
 
     // Moves the unconsumed bytes to the front and reads more behind them.
+    // Once the file has ended or failed, that is the answer, without
+    // another read: a terminal would wait for more.
     Fill fill()
+    {
+        if (last_ != Fill::more) {
+            return last_;
+        }
+        last_ = read_more();
+        return last_;
+    }
+
+  private:
+    Fill read_more()
     {
         std::memmove(data_, data_ + begin_, end_ - begin_);
         end_ -= begin_;
@@ -43,6 +57,10 @@ class ReadBuffer {
             const ssize_t got = read(fd_, data_ + end_, sizeof data_ - end_);
             if (got > 0) {
                 end_ += static_cast<std::size_t>(got);
+                if (static_cast<std::uint64_t>(got) > left_) {
+                    return Fill::over_limit;
+                }
+                left_ -= static_cast<std::uint64_t>(got);
                 return Fill::more;
             }
             if (got == 0) {
@@ -54,8 +72,9 @@ class ReadBuffer {
         }
     }
 
-  private:
     int fd_;
+    std::uint64_t left_; // bytes that may still be read
+    Fill last_ = Fill::more;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
     char data_[kReadBufferSize];
@@ -66,28 +85,31 @@ bool is_space(char byte)
     return std::isspace(static_cast<unsigned char>(byte)) != 0;
 }
 
-// Consumes the rest of the current line, its line feed included; false if
-// the file ends or a read fails first.
-bool skip_line(ReadBuffer &in)
+// Consumes the rest of the current line, its line feed included; `more`,
+// or how the file ended first.
+ReadBuffer::Fill skip_line(ReadBuffer &in)
 {
     for (;;) {
         const void *lf = std::memchr(in.data(), '\n', in.size());
         if (lf != nullptr) {
             in.consume(static_cast<std::size_t>(static_cast<const char *>(lf) - in.data()) + 1);
-            return true;
+            return ReadBuffer::Fill::more;
         }
         in.consume(in.size());
-        if (in.fill() != ReadBuffer::Fill::more) {
-            return false;
+        const ReadBuffer::Fill fill = in.fill();
+        if (fill != ReadBuffer::Fill::more) {
+            return fill;
         }
     }
 }
 
 // Copies the examined start of the line that begins the unconsumed bytes
-// into `line`, up to its line feed; false if a read fails first.
-bool copy_line_start(ReadBuffer &in, Line &line)
+// into `line`, up to its line feed, which stays unconsumed; `more` or
+// `end`, else how the reading failed first.
+ReadBuffer::Fill copy_line_start(ReadBuffer &in, Line &line)
 {
     std::size_t copied = 0;
+    ReadBuffer::Fill fill = ReadBuffer::Fill::more;
     for (;;) {
         const std::size_t room = std::min(in.size(), kLineLimit - copied);
         const void *lf = std::memchr(in.data(), '\n', room);
@@ -99,37 +121,13 @@ bool copy_line_start(ReadBuffer &in, Line &line)
         if (lf != nullptr || copied == kLineLimit) {
             break;
         }
-        const ReadBuffer::Fill fill = in.fill();
-        if (fill == ReadBuffer::Fill::error) {
-            return false;
-        }
-        if (fill == ReadBuffer::Fill::end) {
+        fill = in.fill();
+        if (fill != ReadBuffer::Fill::more) {
             break;
         }
     }
     line[copied] = '\0';
-    return true;
-}
-
-// Finds the first entry line for `key` and copies its examined start into
-// `line`; false if there is none or a read fails first.
-bool find_entry(ReadBuffer &in, const char *key, std::size_t key_length, Line &line)
-{
-    for (;;) {
-        // At a line start: the key and the colon decide.
-        while (in.size() <= key_length) {
-            if (in.fill() != ReadBuffer::Fill::more) {
-                return false;
-            }
-        }
-        const char *start = in.data();
-        if (start[0] == key[0] && std::memcmp(start, key, key_length) == 0 && start[key_length] == ':') {
-            return copy_line_start(in, line);
-        }
-        if (!skip_line(in)) {
-            return false;
-        }
-    }
+    return fill;
 }
 
 // Copies `text` to value, less surrounding whitespace, cut to size - 1.
@@ -146,7 +144,71 @@ void copy_trimmed(char *text, char *value, std::size_t size)
     strlcpy(value, text, size);
 }
 
+// The lookup not yet found whose key and colon begin the `size` bytes at
+// `start`, or null.
+Lookup *matching(Lookup *lookups, std::size_t count, const char *start, std::size_t size)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t length = std::strlen(lookups[i].key);
+        if (!lookups[i].found && size > length && std::memcmp(start, lookups[i].key, length) == 0 &&
+            start[length] == ':') {
+            return &lookups[i];
+        }
+    }
+    return nullptr;
+}
+
+PassEnd pass_end(ReadBuffer::Fill fill)
+{
+    switch (fill) {
+    case ReadBuffer::Fill::error:
+        return PassEnd::read_failed;
+    case ReadBuffer::Fill::over_limit:
+        return PassEnd::over_limit;
+    default:
+        return PassEnd::done;
+    }
+}
+
 } // namespace
+
+namespace pkg_reader {
+
+PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t limit)
+{
+    std::size_t longest_key = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        lookups[i].value[0] = '\0';
+        lookups[i].found = false;
+        longest_key = std::max(longest_key, std::strlen(lookups[i].key));
+    }
+    ReadBuffer in(fd, limit);
+    ReadBuffer::Fill fill = ReadBuffer::Fill::more;
+    for (std::size_t left = count; left > 0 && fill == ReadBuffer::Fill::more;) {
+        // At a line start the key and the colon decide: enough bytes for
+        // the longest key and its colon, or what is left of the file.
+        while (in.size() <= longest_key && (fill = in.fill()) == ReadBuffer::Fill::more) {
+        }
+        if (in.size() == 0 || fill == ReadBuffer::Fill::error || fill == ReadBuffer::Fill::over_limit) {
+            break;
+        }
+        Lookup *found = matching(lookups, count, in.data(), in.size());
+        if (found != nullptr) {
+            Line line;
+            fill = copy_line_start(in, line);
+            if (fill == ReadBuffer::Fill::error || fill == ReadBuffer::Fill::over_limit) {
+                break;
+            }
+            copy_trimmed(line + std::strlen(found->key) + 1, found->value, found->size);
+            found->found = true;
+            --left;
+        }
+        fill = left > 0 ? skip_line(in) : fill;
+    }
+    return pass_end(fill);
+}
+
+} // namespace pkg_reader
 
 int pkg_get_pkginfo_value(const char *path, const char *key, char *value, std::size_t size)
 {
@@ -159,14 +221,8 @@ int pkg_get_pkginfo_value(const char *path, const char *key, char *value, std::s
     if (fd < 0) {
         return errno;
     }
-    const std::size_t key_length = std::strlen(key);
-    Line line;
-    ReadBuffer in(fd);
-    const bool found = find_entry(in, key, key_length, line);
+    Lookup lookup = {key, value, size, false};
+    read_entries(fd, &lookup, 1, UINT64_MAX);
     close(fd);
-    if (!found) {
-        return ENOENT;
-    }
-    copy_trimmed(line + key_length + 1, value, size);
-    return 0;
+    return lookup.found ? 0 : ENOENT;
 }

@@ -1,10 +1,13 @@
-// Internal lookup behind the exported readers, and the sizes that shape it.
+// Internal lookups behind the exported readers: one pass over an open file
+// that fills several entries, which the command links too, and the sizes
+// that shape it.
 #ifndef PKG_UTILS_PKGINFO_VALUE_H
 #define PKG_UTILS_PKGINFO_VALUE_H
 
 #include <cstddef>
+#include <cstdint>
 
-namespace pkginfo {
+namespace pkg_reader {
 
 // Bytes of a line that are examined, its line feed included; the rest of a
 // longer line is passed over.
@@ -16,7 +19,25 @@ constexpr std::size_t kLineLimit = 255;
 // system call per buffer.
 constexpr std::size_t kReadBufferSize = 2304;
 
-} // namespace pkginfo
+// One entry to look up in a pass over a file, and where its value goes.
+struct Lookup {
+    const char *key;  // without its colon, shorter than the line limit
+    char *value;      // receives the value, as a reader's buffer does
+    std::size_t size; // of value, at least 1
+    bool found;
+};
+
+// How a pass over a file ended.
+enum class PassEnd { done, read_failed, over_limit };
+
+// Reads the file open on `fd` once, from its offset, until every lookup is
+// found, the file ends, a read fails (errno tells why), or more than
+// `limit` bytes have been read.  Each lookup's value and `found` are then
+// what a single-key reader gives for its key; an entry not reached is
+// not found, with the empty string.
+PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t limit);
+
+} // namespace pkg_reader
 
 // Copies the value of the entry line for `key` (given without its colon and
 // shorter than the line limit) of the file at `path` into `value`; codes and

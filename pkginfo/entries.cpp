@@ -10,35 +10,16 @@
 namespace pkginfo {
 
 const EntryKind kEntryKinds[3] = {
-    {"name", "name", "name", pkg_get_name, "Name"},
-    {"version", "version", "version", pkg_get_version, ".Version"},
-    {"card-types", "card types", "card_types", pkg_get_card_types, ".CardTypes"},
+    {"name", "name", "name", "Name"},
+    {"version", "version", "version", ".Version"},
+    {"card-types", "card types", "card_types", ".CardTypes"},
 };
 
 namespace {
 
 constexpr std::size_t kLabelWidth = 12;
 
-// Reports a code other than 0 and ENOENT that the library gave for `file`.
-Status library_failure(const PackageFile &file, int code)
-{
-    complain("%s: %s", file.path(), std::strerror(code));
-    return kFailure;
-}
-
 } // namespace
-
-Status read_entries(const PackageFile &file, Entries *entries)
-{
-    for (std::size_t i = 0; i < 3; ++i) {
-        const int code = kEntryKinds[i].read(file.reading_path(), entries->values[i], sizeof entries->values[i]);
-        if (code != 0 && code != ENOENT) {
-            return library_failure(file, code);
-        }
-        entries->found[i] = code == 0;
-    }
-    return kSuccess;
-}
 
 Status print_entry(const char *path, const EntryKind &kind)
 {
@@ -47,16 +28,16 @@ Status print_entry(const char *path, const EntryKind &kind)
         file.complain();
         return file.status();
     }
-    Value value;
-    const int code = kind.read(file.reading_path(), value, sizeof value);
-    if (code == ENOENT) {
+    Entries entries{};
+    if (file.read(&entries) != kSuccess) {
+        return kFailure;
+    }
+    const std::size_t i = static_cast<std::size_t>(&kind - kEntryKinds);
+    if (!entries.found[i]) {
         complain("%s: no %s entry", path, kind.key);
         return kNotThere;
     }
-    if (code != 0) {
-        return library_failure(file, code);
-    }
-    put_for_people(value, escapes_for(stdout), stdout);
+    put_for_people(entries.values[i], escapes_for(stdout), stdout);
     std::fputc('\n', stdout);
     return kSuccess;
 }
@@ -67,7 +48,7 @@ Status print_show(const char *path, Format format)
     Entries entries{};
     Status status = file.status();
     if (status == kSuccess) {
-        status = read_entries(file, &entries);
+        status = file.read(&entries);
     } else {
         file.complain();
     }

@@ -1,5 +1,5 @@
-// The three entries of one package information file, read through the
-// library, and the ways the command prints them.
+// The three entries of one package information file and the ways the
+// command prints them.
 #ifndef PKGINFO_ENTRIES_H
 #define PKGINFO_ENTRIES_H
 
@@ -12,12 +12,11 @@ namespace pkginfo {
 enum Status { kSuccess = 0, kNotThere = 1, kFailure = 2 };
 
 // One entry of a file: the subcommand that prints it, its label for people
-// and its field in JSON and shell output, the library's reader and its key.
+// and its field in JSON and shell output, and its key.
 struct EntryKind {
     const char *subcommand;
     const char *label;
     const char *field;
-    int (*read)(const char *, char *, std::size_t);
     const char *key;
 };
 extern const EntryKind kEntryKinds[3];
@@ -29,13 +28,6 @@ struct Entries {
     Value values[3];
     bool found[3];
 };
-
-class PackageFile;
-
-// Reads the three entries of `file`, opened.  Returns kSuccess (an entry
-// may still be missing), or kFailure where the library cannot read it
-// (reported).
-Status read_entries(const PackageFile &file, Entries *entries);
 
 // Reads the entry `kind` of the file at `path` and prints its bare value,
 // escaped as for people on a terminal; reports and returns kNotThere or

@@ -1,5 +1,6 @@
 #include "package_file.h"
 
+#include "pkginfo_value.h"
 #include "text_output.h"
 
 #include <cerrno>
@@ -12,20 +13,28 @@ namespace pkginfo {
 
 namespace {
 
-// Whether /proc/self/fd leads to open files here; asked once.  A plain
-// static, not an initialised one, whose guard would need the C++ runtime.
-bool proc_fds_work(const char *via_proc)
+constexpr char kTooLarge[] = "larger than 1 MiB, which no package information file is";
+
+// Which of the command's standard streams the file `kind` describes, if
+// any, other than the descriptor `fd` it is open on: a link to /dev/stdin
+// or /proc/self/fd/0 would otherwise have the command read its caller's
+// input as a package.
+const char *standard_stream_of(const struct stat &kind, int fd)
 {
-    static int work = -1;
-    if (work < 0) {
-        work = access(via_proc, F_OK) == 0 ? 1 : 0;
+    static const char *const kReasons[] = {"the command's standard input", "the command's standard output",
+                                           "the command's standard error"};
+    for (int stream = 0; stream < 3; ++stream) {
+        struct stat other {};
+        if (stream != fd && fstat(stream, &other) == 0 && other.st_dev == kind.st_dev && other.st_ino == kind.st_ino) {
+            return kReasons[stream];
+        }
     }
-    return work == 1;
+    return nullptr;
 }
 
 } // namespace
 
-PackageFile::PackageFile(const char *path) : path_(path), reading_path_(path)
+PackageFile::PackageFile(const char *path) : path_(path)
 {
     fd_ = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat kind {};
@@ -35,14 +44,15 @@ PackageFile::PackageFile(const char *path) : path_(path), reading_path_(path)
         reason_ = std::strerror(error_);
         return;
     }
+    status_ = kFailure;
     if (!S_ISREG(kind.st_mode)) {
-        status_ = kFailure;
         reason_ = S_ISDIR(kind.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-        return;
-    }
-    std::snprintf(via_proc_, sizeof via_proc_, "/proc/self/fd/%d", fd_);
-    if (proc_fds_work(via_proc_)) {
-        reading_path_ = via_proc_;
+    } else if (static_cast<std::uint64_t>(kind.st_size) > kFileLimit) {
+        reason_ = kTooLarge;
+    } else if (const char *stream = standard_stream_of(kind, fd_)) {
+        reason_ = stream;
+    } else {
+        status_ = kSuccess;
     }
 }
 
@@ -56,6 +66,29 @@ PackageFile::~PackageFile()
 void PackageFile::complain() const
 {
     pkginfo::complain("%s: %s", path_, reason_);
+}
+
+Status PackageFile::read(Entries *entries) const
+{
+    pkg_reader::Lookup lookups[3];
+    for (std::size_t i = 0; i < 3; ++i) {
+        lookups[i] = {kEntryKinds[i].key, entries->values[i], sizeof entries->values[i], false};
+    }
+    const pkg_reader::PassEnd end = pkg_reader::read_entries(fd_, lookups, 3, kFileLimit);
+    for (std::size_t i = 0; i < 3; ++i) {
+        entries->found[i] = lookups[i].found;
+    }
+    switch (end) {
+    case pkg_reader::PassEnd::done:
+        return kSuccess;
+    case pkg_reader::PassEnd::read_failed:
+        pkginfo::complain("%s: %s", path_, std::strerror(errno));
+        return kFailure;
+    case pkg_reader::PassEnd::over_limit:
+        pkginfo::complain("%s: %s", path_, kTooLarge);
+        return kFailure;
+    }
+    return kFailure;
 }
 
 } // namespace pkginfo

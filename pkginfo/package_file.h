@@ -1,12 +1,19 @@
-// A package information file opened once, so that every entry of a record
-// is read from the same file, however the tree changes meanwhile, and read
-// only if it is a regular file.
+// A package information file opened once and read in one pass, so that
+// every entry of a record comes from the same file however the tree changes
+// meanwhile.  Only a regular file is read, of a size no real one reaches,
+// and never one of the command's own standard streams.
 #ifndef PKGINFO_PACKAGE_FILE_H
 #define PKGINFO_PACKAGE_FILE_H
 
 #include "entries.h"
 
+#include <cstdint>
+
 namespace pkginfo {
+
+// The most a package information file is read of; real ones hold a few
+// hundred bytes.
+constexpr std::uint64_t kFileLimit = std::uint64_t{1} << 20;
 
 class PackageFile {
   public:
@@ -17,7 +24,7 @@ class PackageFile {
     PackageFile &operator=(const PackageFile &) = delete;
     ~PackageFile();
 
-    // kSuccess for a regular file opened, kNotThere where there is none
+    // kSuccess for a file that may be read, kNotThere where there is none
     // (ENOENT), kFailure for anything else.
     Status status() const { return status_; }
     // The errno of a failed open, else 0.
@@ -25,9 +32,11 @@ class PackageFile {
     // Reports why it cannot be read, naming its path.
     void complain() const;
 
-    // The path the library reads it by: /proc/self/fd/N, the same open
-    // file, where /proc is mounted, otherwise the path itself.
-    const char *reading_path() const { return reading_path_; }
+    // Reads its three entries in one pass.  kSuccess (an entry may still
+    // be missing), or kFailure, reported, where a read fails or the file
+    // grows past kFileLimit.
+    Status read(Entries *entries) const;
+
     const char *path() const { return path_; }
 
   private:
@@ -36,8 +45,6 @@ class PackageFile {
     Status status_ = kSuccess;
     int error_ = 0;
     const char *reason_ = "";
-    char via_proc_[32] = {};
-    const char *reading_path_;
 };
 
 } // namespace pkginfo

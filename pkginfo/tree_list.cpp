@@ -214,7 +214,7 @@ class Listing {
             return;
         }
         Entries entries{};
-        if (read_entries(file, &entries) != kSuccess) {
+        if (file.read(&entries) != kSuccess) {
             status_ = kFailure;
             return;
         }

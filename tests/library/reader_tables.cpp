@@ -105,8 +105,8 @@ const std::vector<ReaderCase> kLineLimitCases = {
 
 namespace {
 
-constexpr std::size_t kBuffer = pkginfo::kReadBufferSize;
-constexpr std::size_t kLimit = pkginfo::kLineLimit;
+constexpr std::size_t kBuffer = pkg_reader::kReadBufferSize;
+constexpr std::size_t kLimit = pkg_reader::kLineLimit;
 
 // Exactly `bytes` bytes of lines: one overlong line, or lines of 57 bytes.
 std::string filler(std::size_t bytes, bool long_line)

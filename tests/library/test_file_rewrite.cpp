@@ -90,7 +90,7 @@ TEST(FileRewrite, TruncatedAndRewrittenInPlace)
     std::vector<std::string> versions;
     for (int n = 0; n < kVersions; ++n) {
         versions.push_back(contents_of(n, 90));
-        ASSERT_LT(versions.back().size(), pkginfo::kReadBufferSize);
+        ASSERT_LT(versions.back().size(), pkg_reader::kReadBufferSize);
     }
     EXPECT_EQ(wrong_results_while(path, [&](int n) { write_whole(path, versions[n], O_TRUNC); }), 0);
 }
@@ -105,7 +105,7 @@ TEST(FileRewrite, ReplacedByRename)
     for (int n = 0; n < kVersions; ++n) {
         versions.push_back(contents_of(n, 600));
     }
-    ASSERT_GT(versions.back().size(), pkginfo::kReadBufferSize);
+    ASSERT_GT(versions.back().size(), pkg_reader::kReadBufferSize);
     EXPECT_EQ(wrong_results_while(path,
                                   [&](int n) {
                                       write_whole(next, versions[n], O_TRUNC);

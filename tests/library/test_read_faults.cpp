@@ -24,7 +24,7 @@ const FaultMode kModes[] = {
     {"eio_at_once", ReadFault::eio_after, [](const ModelResult &) { return std::size_t{0}; }},
     {"eio_after_1_byte", ReadFault::eio_after, [](const ModelResult &) { return std::size_t{1}; }},
     {"eio_after_100_bytes", ReadFault::eio_after, [](const ModelResult &) { return std::size_t{100}; }},
-    {"eio_at_first_refill", ReadFault::eio_after, [](const ModelResult &) { return pkginfo::kReadBufferSize; }},
+    {"eio_at_first_refill", ReadFault::eio_after, [](const ModelResult &) { return pkg_reader::kReadBufferSize; }},
     {"eio_just_before_entry", ReadFault::eio_after, [](const ModelResult &m) { return m.entry_at; }},
 };
 
