@@ -1,5 +1,6 @@
-// pkginfo reads only regular files: a FIFO, a device or a directory where
-// a package's file should be is reported without ever blocking.
+// pkginfo reads only regular files, up to a size no real one reaches: a
+// FIFO, a device, a directory or a file too large where a package's file
+// should be is reported without ever blocking, and list goes on.
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
@@ -29,6 +30,9 @@ struct OddFile {
     const char *reason; // after the path in the message; none where it reads
 };
 
+// The most of a package's file the command reads.
+constexpr off_t kBound = off_t{1} << 20;
+
 bool regular(const std::string &path)
 {
     return write_tree_file(path, "Name: linked\n.Version: 2\n.CardTypes: fp\n");
@@ -54,6 +58,15 @@ const OddFile kOddFiles[] = {
          return regular(path + ".real") && symlink((path + ".real").c_str(), path.c_str()) == 0;
      },
      0, nullptr},
+    // Sparse, so that they take no room: only the size is read of them.
+    {"file_of_the_size_bound",
+     [](const std::string &path) { return regular(path) && truncate(path.c_str(), kBound) == 0; }, 0, nullptr},
+    {"file_a_byte_past_the_bound",
+     [](const std::string &path) { return regular(path) && truncate(path.c_str(), kBound + 1) == 0; }, 2,
+     "larger than 1 MiB, which no package information file is"},
+    {"file_of_a_petabyte",
+     [](const std::string &path) { return regular(path) && truncate(path.c_str(), off_t{1} << 50) == 0; }, 2,
+     "larger than 1 MiB, which no package information file is"},
 };
 
 std::ostream &operator<<(std::ostream &out, const OddFile &c)

@@ -5,43 +5,16 @@
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
+#include "pseudo_terminal.h"
 
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-struct Terminal {
-    int master = -1;
-    int slave = -1;
-    Terminal()
-    {
-        if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-            master = slave = -1;
-        }
-    }
-    Terminal(const Terminal &) = delete;
-    Terminal &operator=(const Terminal &) = delete;
-    ~Terminal()
-    {
-        close(master);
-        close(slave);
-    }
-};
-
-// Skips the test where the system gives no pseudo-terminal.
-#define REQUIRE_PSEUDO_TERMINAL()                                                                                      \
-    do {                                                                                                               \
-        const Terminal probe;                                                                                          \
-        if (probe.master < 0) {                                                                                        \
-            GTEST_SKIP() << "no pseudo-terminal here (openpty: " << std::strerror(errno) << ")";                       \
-        }                                                                                                              \
-    } while (false)
 
 bool have_utf8_locale()
 {

@@ -211,8 +211,8 @@ Spawned spawn(const std::vector<std::string> &command, const RunOptions &options
     if (child == 0) {
         const int out_fd = options.stdout_fd >= 0 ? options.stdout_fd : out[1];
         const int err_fd = options.stderr_fd >= 0 ? options.stderr_fd : err[1];
-        const int null = open("/dev/null", O_RDONLY | O_CLOEXEC);
-        if (dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 || dup2(null, 0) < 0) {
+        const int in_fd = options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (dup2(out_fd, 1) < 0 || dup2(err_fd, 2) < 0 || dup2(in_fd, 0) < 0) {
             _exit(126);
         }
         if (root != nullptr && (chroot(root) != 0 || chdir("/") != 0)) {
@@ -290,8 +290,8 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
     // A fork from a process with other threads can deadlock its child.
     const std::size_t threads = thread_count();
     if (threads != threads_at_start || threads == 0) {
-        ADD_FAILURE() << "the command is run from a process of " << threads << " threads, not the "
-                      << threads_at_start << " it started with (0: unknown); "
+        ADD_FAILURE() << "the command is run from a process of " << threads << " threads, not the " << threads_at_start
+                      << " it started with (0: unknown); "
                       << "run concurrent work in a RacingProcess instead";
         return result;
     }

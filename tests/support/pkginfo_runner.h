@@ -24,9 +24,11 @@ struct RunOptions {
     bool unprivileged = false;
     // NAME=value settings added to the environment.
     std::vector<std::string> env;
-    // Descriptors to give the program as stdout and stderr (a terminal, or
-    // /dev/full), -1 for the pipes read into `out` and `err`; a terminal is
-    // read back through `terminal_master` into `terminal`.
+    // Descriptors to give the program as stdin, stdout and stderr (a file,
+    // a terminal, or /dev/full), -1 for /dev/null as stdin and the pipes
+    // read into `out` and `err`; a terminal is read back through
+    // `terminal_master` into `terminal`.
+    int stdin_fd = -1;
     int stdout_fd = -1;
     int stderr_fd = -1;
     int terminal_master = -1;

@@ -1,0 +1,177 @@
+// pkginfo and the library agree: over many generated files, the values that
+// `show --shell` assigns are, byte for byte, what the three exported
+// readers give, and its status says whether each entry was found.
+#include "fixture_dir.h"
+#include "pkg_utils.h"
+#include "pkginfo_runner.h"
+
+#include <array>
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kFiles = 300;
+
+// A file of the shapes the reader must get right: keys real and near
+// misses, values of every length up to past the line limit, the C
+// locale's whitespace and bytes that are none, CR LF line ends, NUL bytes,
+// duplicates, a key at the line limit of a long line, values as long as
+// the limit allows, and a last line without a line feed.
+std::string generated_file(std::mt19937 &random)
+{
+    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    static const char *const kKeys[] = {"Name",  ".Version", ".CardTypes", "Version",
+                                        "Names", "name",     " Name",      ".CardType"};
+    static const std::string kBytes[] = {"a",
+                                         "Z",
+                                         "0",
+                                         ".",
+                                         ":",
+                                         "'",
+                                         "\"",
+                                         "\\",
+                                         " ",
+                                         "\t",
+                                         "\v",
+                                         "\f",
+                                         "\r",
+                                         "\xa0",
+                                         "\x85",
+                                         "\x1b",
+                                         "\x80",
+                                         "\xff",
+                                         "$(",
+                                         "`",
+                                         "=",
+                                         "\xc3\xa9",
+                                         std::string(1, '\0')};
+    const auto text = [&](std::size_t length) {
+        std::string bytes;
+        while (bytes.size() < length) {
+            bytes += kBytes[pick(std::size(kBytes))];
+        }
+        return bytes;
+    };
+    const auto blanks = [&]() { return std::string(pick(3), " \t\v\f\r"[pick(5)]); };
+    std::string file;
+    const std::size_t lines = 1 + pick(10);
+    for (std::size_t i = 0; i < lines; ++i) {
+        switch (pick(7)) {
+        case 0:
+        case 1:
+        case 2:
+            file += std::string(kKeys[pick(std::size(kKeys))]) + (pick(8) == 0 ? " :" : ":") + blanks() +
+                    text(pick(4) == 0 ? 230 + pick(40) : pick(20)) + blanks();
+            break;
+        case 3:
+            // A long line, with a key where its first 255 bytes end.
+            file += std::string(255 - pick(2), 'i') + kKeys[pick(3)] + ": fake" + text(pick(600));
+            break;
+        case 4:
+            file += blanks();
+            break;
+        case 5: {
+            // The longest value the line limit lets through, or one byte
+            // short of it, of bytes that are no whitespace.
+            static const char kSolid[] = "aZ0.:'\"\\$`=\xa0\x80\xff";
+            const std::string key = kKeys[pick(3)];
+            std::string value(255 - key.size() - 1 - pick(2), 'e');
+            for (char &byte : value) {
+                byte = kSolid[pick(sizeof kSolid - 1)];
+            }
+            file += key + ":" + value + text(pick(20));
+            break;
+        }
+        default:
+            file += text(pick(80));
+            break;
+        }
+        if (i + 1 < lines || pick(3) != 0) {
+            file += pick(3) == 0 ? "\r\n" : "\n";
+        }
+    }
+    return file;
+}
+
+// The value of the assignment `line` makes to `variable`, unquoted as sh
+// would; false if the line is not such an assignment.
+bool assigned(const std::string &line, const std::string &variable, std::string *value)
+{
+    if (line.compare(0, variable.size() + 1, variable + "=") != 0) {
+        return false;
+    }
+    value->clear();
+    for (std::size_t i = variable.size() + 1; i < line.size();) {
+        if (line[i] == '\'') {
+            const std::size_t close = line.find('\'', i + 1);
+            if (close == std::string::npos) {
+                return false;
+            }
+            value->append(line, i + 1, close - i - 1);
+            i = close + 1;
+        } else if (line[i] == '\\' && i + 1 < line.size()) {
+            value->push_back(line[i + 1]);
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct ReaderOf {
+    const char *variable;
+    int (*read)(const char *, char *, size_t);
+};
+constexpr std::array<ReaderOf, 3> kReaders = {
+    {{"name", pkg_get_name}, {"version", pkg_get_version}, {"card_types", pkg_get_card_types}}};
+
+} // namespace
+
+TEST(PkginfoAgreesWithTheLibrary, ShowShellAssignsWhatTheReadersGive)
+{
+    const FixtureDir dir;
+    std::mt19937 random(20261224);
+    std::string script = "cd " + sh_quoted(dir.path(".")) + " || exit\n";
+    std::vector<std::string> files;
+    for (int i = 0; i < kFiles; ++i) {
+        files.push_back(dir.write("f" + std::to_string(i), generated_file(random)));
+        script += "pkginfo show --shell f" + std::to_string(i) + " 2>/dev/null; echo \"status=$?\"\n";
+    }
+    const CommandResult got = run_shell({"sh"}, script);
+    ASSERT_EQ(got.status, 0) << got.err;
+
+    std::size_t at = 0;
+    const auto next_line = [&]() {
+        const std::size_t end = got.out.find('\n', at);
+        const std::string line = got.out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? got.out.size() : end + 1;
+        return line;
+    };
+    int agreeing = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        SCOPED_TRACE("file f" + std::to_string(i) + ": " + hex(std::string(files[i])));
+        bool all_found = true;
+        bool agrees = true;
+        for (const ReaderOf &reader : kReaders) {
+            // The command's buffer: every value fits.
+            char value[256];
+            const int code = reader.read(files[i].c_str(), value, sizeof value);
+            all_found = all_found && code == 0;
+            std::string shown;
+            const bool parsed = assigned(next_line(), reader.variable, &shown);
+            EXPECT_TRUE(parsed) << reader.variable;
+            EXPECT_EQ(hex(shown), hex(value)) << reader.variable << " (code " << code << ")";
+            agrees = agrees && parsed && shown == value;
+        }
+        const std::string status = next_line();
+        EXPECT_EQ(status, all_found ? "status=0" : "status=1");
+        agreeing += agrees && status == (all_found ? "status=0" : "status=1") ? 1 : 0;
+    }
+    EXPECT_EQ(agreeing, kFiles);
+    std::printf("%d of %d generated files read alike\n", agreeing, kFiles);
+}
