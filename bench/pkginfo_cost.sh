@@ -5,8 +5,11 @@
 #    replaces, on the same 100-byte file: 10 rounds of 50 runs each, the
 #    rounds alternating, medians over all 500 (bound: 0.8x sed);
 #  - `pkginfo list --json` over a generated tree of 10,000 packages against
-#    a find -exec awk one-liner that prints the same three entries, medians
-#    of 10 runs each (bound: 0.7x awk);
+#    a find -exec awk one-liner that prints the same three entries and a
+#    plain C walk that opens and reads each file once (bench/list_floor.c),
+#    medians of 10 runs each (bounds: 0.5x awk, 1.5x the walk), and the
+#    system calls it makes on each package's file, as strace counts them
+#    (bound: one open and two reads, none through /proc);
 #  - `pkginfo list --shell fp 3`, one card's packages, against the whole
 #    `pkginfo list --shell` over the same tree, medians of 20 runs each.
 # It all runs in a private mount namespace whose dynamic loader cache also
@@ -29,7 +32,8 @@ PATH=$PATH:/usr/sbin:/sbin
 top=$PWD
 pkginfo=$top/build/gcc/pkginfo/pkginfo
 in_private_tree=$top/build/gcc/tests/support/in_private_tree
-for program in "$pkginfo" "$in_private_tree"; do
+floor=$top/build/gcc/bench/list_floor
+for program in "$pkginfo" "$in_private_tree" "$floor"; do
     [ -x "$program" ] || { echo "pkginfo_cost: build build/gcc first (scripts/test.sh)" >&2; exit 1; }
 done
 work=$top/build/pkginfo-cost
@@ -44,18 +48,18 @@ ldconfig -X -f "$work/ld.so.conf" -C "$work/ld.so.cache" "$top/build/gcc/pkg_uti
 
 cat >"$work/inside.sh" <<'SCRIPT'
 set -eu
-work=$1 pkginfo=$2 file=$3 in_private_tree=$4
+work=$1 pkginfo=$2 file=$3 in_private_tree=$4 floor=$5
 mount --bind "$work/ld.so.cache" /etc/ld.so.cache
 for round in 1 2 3 4 5 6 7 8 9 10; do
     hyperfine -N --style none --warmup 5 --runs 50 --export-json "$work/startup-$round.json" \
         "'$pkginfo' version '$file'" "sed -n s/^\.Version://p '$file'" >/dev/null 2>>"$work/hyperfine.log"
 done
-exec "$in_private_tree" sh "$work/list.sh" "$work" "$pkginfo"
+exec "$in_private_tree" sh "$work/list.sh" "$work" "$pkginfo" "$floor"
 SCRIPT
 
 cat >"$work/list.sh" <<'SCRIPT'
 set -eu
-work=$1 pkginfo=$2
+work=$1 pkginfo=$2 floor=$3
 python3 - <<'PY'
 import os
 for i in range(10000):
@@ -69,8 +73,14 @@ awk_list="find /tmp/sw -path '*/mount/.pkginfo' -exec awk 'FNR == 1 && NR > 1 { 
 "$pkginfo" list --json >"$work/list.out"
 [ "$(wc -l <"$work/list.out")" -eq 10000 ] || { echo "pkginfo_cost: pkginfo list lost packages" >&2; exit 1; }
 [ "$(sh -c "$awk_list" | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: the awk one-liner lost packages" >&2; exit 1; }
+[ "$("$floor" | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: the plain C walk lost packages" >&2; exit 1; }
 hyperfine --style none --warmup 1 --runs 10 --export-json "$work/list.json" "'$pkginfo' list --json >/dev/null" \
-    "$awk_list >/dev/null" >/dev/null 2>>"$work/hyperfine.log"
+    "$awk_list >/dev/null" "'$floor' >/dev/null" >/dev/null 2>>"$work/hyperfine.log"
+# The system calls on each package's file, by the path strace shows with
+# each descriptor.
+if command -v strace >/dev/null; then
+    strace -f -y -e trace=openat,open,read -o "$work/list.strace" "$pkginfo" list --json >/dev/null
+fi
 # One card's packages, as a card's own script asks for them.
 [ "$("$pkginfo" list --shell fp 3 | wc -l)" -eq "$(grep -c '"type":"fp","slot":3,' "$work/list.out" || true)" ] ||
     { echo "pkginfo_cost: pkginfo list --shell fp 3 lost packages" >&2; exit 1; }
@@ -90,7 +100,7 @@ if ! why=$(unshare $namespace true 2>&1); then
 fi
 # hyperfine's warnings of a noisy machine go to a log, shown if it fails.
 status=0
-unshare $namespace sh "$work/inside.sh" "$work" "$pkginfo" "$file" "$in_private_tree" 2>"$work/inside.err" ||
+unshare $namespace sh "$work/inside.sh" "$work" "$pkginfo" "$file" "$in_private_tree" "$floor" 2>"$work/inside.err" ||
     status=$?
 if [ "$status" -eq 77 ]; then
     skipped "pkginfo_cost: list over 10,000 packages: $(tail -n 1 "$work/inside.err")"
@@ -103,10 +113,11 @@ python3 - "$work" <<'PY'
 import glob, json, os, statistics, sys
 work = sys.argv[1]
 def medians(files):
-    times = [[], []]
+    times = []
     for name in files:
         for i, result in enumerate(json.load(open(name))["results"]):
-            times[i] += result["times"]
+            times += [[]] * (i + 1 - len(times))
+            times[i] = times[i] + result["times"]
     return [statistics.median(t) for t in times], len(times[0])
 (ours, sed), runs = medians(sorted(glob.glob(work + "/startup-*.json")))
 ratio = ours / sed
@@ -114,9 +125,21 @@ print("start-up, 100-byte file: pkginfo version %.0f us, sed %.0f us (medians of
       "(bound 0.80x: %s)" % (ours * 1e6, sed * 1e6, runs, ratio, "within" if ratio <= 0.8 else "OVER"))
 if not os.path.exists(work + "/list.json"):
     sys.exit(0)
-(ours, awk), runs = medians([work + "/list.json"])
-print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms (medians of %d runs each): %.2fx "
-      "(bound 0.70x: %s)" % (ours * 1e3, awk * 1e3, runs, ours / awk, "within" if ours / awk <= 0.7 else "OVER"))
+(ours, awk, floor), runs = medians([work + "/list.json"])
+print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms, a plain C walk %.0f ms (medians of %d "
+      "runs each): %.2fx the walk (bound 1.5x: %s), %.2fx awk (bound 0.50x: %s)"
+      % (ours * 1e3, awk * 1e3, floor * 1e3, runs, ours / floor, "within" if ours / floor <= 1.5 else "OVER",
+         ours / awk, "within" if ours / awk <= 0.5 else "OVER"))
+if os.path.exists(work + "/list.strace"):
+    opens = reads = via_proc = 0
+    for line in open(work + "/list.strace", errors="replace"):
+        via_proc += "/proc/self/fd" in line
+        opens += line.split(" ", 1)[-1].startswith(("openat(", "open(")) and '/mount/.pkginfo"' in line
+        reads += line.split(" ", 1)[-1].startswith("read(") and "/mount/.pkginfo>" in line
+    print("strace of pkginfo list --json: %.2f opens and %.2f reads of each package file, %d through /proc "
+          "(bound 1 open and 2 reads, none through /proc: %s)"
+          % (opens / 10000, reads / 10000, via_proc,
+             "within" if opens <= 10000 and reads <= 20000 and via_proc == 0 else "OVER"))
 (card, whole), runs = medians([work + "/card.json"])
 print("10,000 packages: pkginfo list --shell fp 3 %.1f ms, pkginfo list --shell %.0f ms (medians of %d runs each): "
       "%.3fx" % (card * 1e3, whole * 1e3, runs, card / whole))

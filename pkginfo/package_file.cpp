@@ -18,14 +18,25 @@ constexpr char kTooLarge[] = "larger than 1 MiB, which no package information fi
 // Which of the command's standard streams the file `kind` describes, if
 // any, other than the descriptor `fd` it is open on: a link to /dev/stdin
 // or /proc/self/fd/0 would otherwise have the command read its caller's
-// input as a package.
+// input as a package.  The streams are looked at once, on the first call;
+// a stream closed when the command started may hold the file by then.
 const char *standard_stream_of(const struct stat &kind, int fd)
 {
     static const char *const kReasons[] = {"the command's standard input", "the command's standard output",
                                            "the command's standard error"};
+    // Plain statics, not initialised ones, whose guards would need the C++
+    // runtime.
+    static bool looked;
+    static struct stat streams[3];
+    static bool open[3];
+    if (!looked) {
+        for (int stream = 0; stream < 3; ++stream) {
+            open[stream] = stream != fd && fstat(stream, &streams[stream]) == 0;
+        }
+        looked = true;
+    }
     for (int stream = 0; stream < 3; ++stream) {
-        struct stat other {};
-        if (stream != fd && fstat(stream, &other) == 0 && other.st_dev == kind.st_dev && other.st_ino == kind.st_ino) {
+        if (open[stream] && streams[stream].st_dev == kind.st_dev && streams[stream].st_ino == kind.st_ino) {
             return kReasons[stream];
         }
     }

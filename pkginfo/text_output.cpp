@@ -99,6 +99,16 @@ void put_json_string(const char *text, std::FILE *out)
     std::fputc('"', out);
     const auto *c = reinterpret_cast<const unsigned char *>(text);
     while (*c != '\0') {
+        // Printable ASCII but the quote and the backslash goes out as it
+        // is, a run at a time: most values are nothing else.
+        const unsigned char *run = c;
+        while (*c >= 0x20 && *c < 0x7f && *c != '"' && *c != '\\') {
+            ++c;
+        }
+        std::fwrite(run, 1, static_cast<std::size_t>(c - run), out);
+        if (*c == '\0') {
+            break;
+        }
         switch (*c) {
         case '"':
             std::fputs("\\\"", out);
