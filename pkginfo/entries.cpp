@@ -56,17 +56,20 @@ Status print_show(const char *path, Format format)
     if (!read && format != Format::shell) {
         return status;
     }
-    const bool escape = format == Format::people && escapes_for(stdout);
+    // Every message before the output, which then stays whole.
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (read && !entries.found[i]) {
+            complain("%s: no %s entry", path, kEntryKinds[i].key);
+            status = kNotThere;
+        }
+    }
+    const bool escape = escapes_for(stdout);
     if (format == Format::json) {
         std::fputc('{', stdout);
     }
     for (std::size_t i = 0; i < 3; ++i) {
         const EntryKind &kind = kEntryKinds[i];
         const char *value = entries.found[i] ? entries.values[i] : "";
-        if (read && !entries.found[i]) {
-            complain("%s: no %s entry", path, kind.key);
-            status = kNotThere;
-        }
         switch (format) {
         case Format::people:
             // Values aligned, and no blanks after a missing one.
@@ -78,12 +81,12 @@ Status print_show(const char *path, Format format)
             std::fputc('\n', stdout);
             break;
         case Format::shell:
-            put_shell_assignment(kind.field, value, '\n', stdout);
+            put_shell_assignment(kind.field, value, escape, '\n', stdout);
             break;
         case Format::json:
             std::printf("%s\"%s\":", i == 0 ? "" : ",", kind.field);
             if (entries.found[i]) {
-                put_json_string(value, stdout);
+                put_json_string(value, escape, stdout);
             } else {
                 std::fputs("null", stdout);
             }

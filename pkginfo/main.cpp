@@ -127,7 +127,12 @@ Status resolve(const Invocation &invocation, bool file_allowed, pkginfo::PathBuf
         return pkginfo::kSuccess;
     }
     if (invocation.count != 4) {
-        return usage_error(invocation.count < 4 ? "too few operands" : "too many operands");
+        // Two or three operands are too few for an identity, unless the
+        // first is no card type: then they are FILE and too many.
+        int card_type = 0;
+        const bool files =
+            file_allowed && invocation.count > 1 && !pkginfo::parse_card_type(invocation.operands[0], &card_type);
+        return usage_error(invocation.count > 4 || files ? "too many operands" : "too few operands");
     }
     int card[3] = {};
     if (!parse_card(invocation.operands, 3, card)) {
@@ -304,8 +309,9 @@ int main(int argc, char **argv)
     opterr = 0;
     const option options[] = {
         {"help", no_argument, nullptr, kHelpOption}, {"version", no_argument, nullptr, kVersionOption}, {}};
-    for (int c; (c = getopt_long(argc, argv, "+", options, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(argc, argv, "+h", options, nullptr)) != -1;) {
         switch (c) {
+        case 'h':
         case kHelpOption:
             std::fputs(kSynopsis, stdout);
             std::fputs(kHelp, stdout);

@@ -71,31 +71,98 @@ bool is_bidirectional_control(unsigned code_point)
     return (code_point >= 0x202a && code_point <= 0x202e) || (code_point >= 0x2066 && code_point <= 0x2069);
 }
 
-} // namespace
+// The bytes at `text` that a terminal takes as one: a byte, or in UTF-8 a
+// sequence; and whether they are a control it would obey.  In UTF-8, C1
+// controls are two-byte sequences, and a byte that begins no sequence is
+// shown as a replacement; elsewhere the bytes 0x80 to 0x9f are the C1
+// controls themselves.
+struct TerminalUnit {
+    std::size_t length;
+    bool control;
+};
 
-void put_shell_quoted(const char *text, std::FILE *out)
+TerminalUnit terminal_unit(const unsigned char *text, bool utf8)
 {
-    std::fputc('\'', out);
-    for (const char *c = text; *c != '\0'; ++c) {
-        if (*c == '\'') {
-            std::fputs("'\\''", out);
-        } else {
-            std::fputc(*c, out);
-        }
+    if (is_c0_or_del(*text) || (!utf8 && *text >= 0x80 && *text <= 0x9f)) {
+        return {1, true};
     }
-    std::fputc('\'', out);
+    if (!utf8 || *text < 0x80) {
+        return {1, false};
+    }
+    const Utf8Sequence sequence = decode_utf8(text);
+    return {sequence.length, sequence.valid && ((sequence.length == 2 && sequence.code_point <= 0x9f) ||
+                                                is_bidirectional_control(sequence.code_point))};
 }
 
-void put_shell_assignment(const char *variable, const char *value, char end, std::FILE *out)
+bool utf8_codeset()
+{
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// Writes the code point `code_point` as JSON's \u escape, a surrogate pair
+// past U+FFFF.
+void put_json_escape(unsigned code_point, std::FILE *out)
+{
+    if (code_point > 0xffff) {
+        code_point -= 0x10000;
+        std::fprintf(out, "\\u%04x\\u%04x", 0xd800 + (code_point >> 10), 0xdc00 + (code_point & 0x3ffU));
+    } else {
+        std::fprintf(out, "\\u%04x", code_point);
+    }
+}
+
+} // namespace
+
+void put_shell_quoted(const char *text, bool escape, std::FILE *out)
+{
+    const bool utf8 = escape && utf8_codeset();
+    bool quoted = false; // within '...'
+    const auto *c = reinterpret_cast<const unsigned char *>(text);
+    while (*c != '\0') {
+        const TerminalUnit unit = escape ? terminal_unit(c, utf8) : TerminalUnit{1, false};
+        if (unit.control) {
+            // Outside the quotes, as $'\ooo', which shows the bytes.
+            std::fputs(quoted ? "'$'" : "$'", out);
+            for (std::size_t i = 0; i < unit.length; ++i) {
+                std::fprintf(out, "\\%03o", c[i]);
+            }
+            std::fputc('\'', out);
+            quoted = false;
+        } else {
+            if (!quoted) {
+                std::fputc('\'', out);
+                quoted = true;
+            }
+            for (std::size_t i = 0; i < unit.length; ++i) {
+                if (c[i] == '\'') {
+                    std::fputs("'\\''", out);
+                } else {
+                    std::fputc(c[i], out);
+                }
+            }
+        }
+        c += unit.length;
+    }
+    if (quoted) {
+        std::fputc('\'', out);
+    } else if (c == reinterpret_cast<const unsigned char *>(text)) {
+        std::fputs("''", out);
+    }
+}
+
+void put_shell_assignment(const char *variable, const char *value, bool escape, char end, std::FILE *out)
 {
     std::fputs(variable, out);
     std::fputc('=', out);
-    put_shell_quoted(value, out);
+    put_shell_quoted(value, escape, out);
     std::fputc(end, out);
 }
 
-void put_json_string(const char *text, std::FILE *out)
+void put_json_string(const char *text, bool escape, std::FILE *out)
 {
+    // A terminal in another codeset than UTF-8 takes bytes of UTF-8 for
+    // controls: there, every character past ASCII is escaped.
+    const bool utf8 = escape && utf8_codeset();
     std::fputc('"', out);
     const auto *c = reinterpret_cast<const unsigned char *>(text);
     while (*c != '\0') {
@@ -126,13 +193,15 @@ void put_json_string(const char *text, std::FILE *out)
             std::fputs("\\r", out);
             break;
         default:
-            if (*c < 0x20) {
-                std::fprintf(out, "\\u%04x", *c);
+            if (*c < 0x20 || (escape && *c == 0x7f)) {
+                put_json_escape(*c, out);
             } else if (*c < 0x80) {
                 std::fputc(*c, out);
             } else {
                 const Utf8Sequence sequence = decode_utf8(c);
-                if (sequence.valid) {
+                if (sequence.valid && escape && (!utf8 || terminal_unit(c, true).control)) {
+                    put_json_escape(sequence.code_point, out);
+                } else if (sequence.valid) {
                     std::fwrite(c, 1, sequence.length, out);
                 } else {
                     std::fputs("\\ufffd", out);
@@ -152,31 +221,18 @@ void put_for_people(const char *text, bool escape, std::FILE *out)
         std::fputs(text, out);
         return;
     }
-    // In UTF-8, C1 controls are two-byte sequences, and a byte that begins
-    // no sequence is shown by the terminal as a replacement; elsewhere the
-    // bytes 0x80 to 0x9f are the C1 controls themselves.
-    const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    const bool utf8 = utf8_codeset();
     const auto *c = reinterpret_cast<const unsigned char *>(text);
     while (*c != '\0') {
-        if (is_c0_or_del(*c) || (!utf8 && *c >= 0x80 && *c <= 0x9f)) {
-            put_hex_escape(*c++, out);
-            continue;
-        }
-        if (!utf8 || *c < 0x80) {
-            std::fputc(*c++, out);
-            continue;
-        }
-        const Utf8Sequence sequence = decode_utf8(c);
-        const bool control = sequence.valid && ((sequence.length == 2 && sequence.code_point <= 0x9f) ||
-                                                is_bidirectional_control(sequence.code_point));
-        for (std::size_t i = 0; i < sequence.length; ++i) {
-            if (control) {
+        const TerminalUnit unit = terminal_unit(c, utf8);
+        for (std::size_t i = 0; i < unit.length; ++i) {
+            if (unit.control) {
                 put_hex_escape(c[i], out);
             } else {
                 std::fputc(c[i], out);
             }
         }
-        c += sequence.length;
+        c += unit.length;
     }
 }
 
@@ -201,6 +257,9 @@ void complain(const char *format, const char *data, const char *detail)
     // The formats are the command's own, short; details are reasons and keys.
     char message[sizeof shown + 512];
     std::snprintf(message, sizeof message, format, data, detail); // NOLINT(clang-diagnostic-format-nonliteral)
+    // Where stderr shares stdout's file, the message starts a line of its
+    // own: stdout holds whole lines whenever a message comes.
+    std::fflush(stdout);
     std::fputs("pkginfo: ", stderr);
     put_for_people(message, escapes_for(stderr), stderr);
     std::fputc('\n', stderr);

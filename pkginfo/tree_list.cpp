@@ -59,10 +59,7 @@ int not_dots(const dirent *entry)
 
 class Listing {
   public:
-    Listing(Format format, const ListFilter &filter)
-        : format_(format), filter_(filter), escape_(format == Format::people && escapes_for(stdout))
-    {
-    }
+    Listing(Format format, const ListFilter &filter) : format_(format), filter_(filter), escape_(escapes_for(stdout)) {}
 
     Status run()
     {
@@ -232,18 +229,18 @@ class Listing {
         }
     }
 
-    static void print_json(const Found &found)
+    void print_json(const Found &found) const
     {
-        const auto string_or_null = [](const char *key, const char *text, bool found_text) {
+        const auto string_or_null = [this](const char *key, const char *text, bool found_text) {
             std::printf(",\"%s\":", key);
             if (found_text) {
-                put_json_string(text, stdout);
+                put_json_string(text, escape_, stdout);
             } else {
                 std::fputs("null", stdout);
             }
         };
         std::fputs("{\"path\":", stdout);
-        put_json_string(found.path, stdout);
+        put_json_string(found.path, escape_, stdout);
         string_or_null("type", found.type, found.type != nullptr);
         // Numbers as the directory names give them, which are decimal ints.
         std::printf(",\"slot\":%s,\"subslot\":%s", found.slot != nullptr ? found.slot : "null",
@@ -278,7 +275,8 @@ class Listing {
                       {kEntryKinds[1].field, entry(1)},
                       {kEntryKinds[2].field, entry(2)}};
         for (const auto &field : fields) {
-            put_shell_assignment(field.variable, field.text, &field == std::end(fields) - 1 ? '\n' : ' ', stdout);
+            put_shell_assignment(field.variable, field.text, escape_, &field == std::end(fields) - 1 ? '\n' : ' ',
+                                 stdout);
         }
     }
 

@@ -22,7 +22,7 @@ std::string shell_quoted(const std::string &text)
     char *buffer = nullptr;
     std::size_t size = 0;
     std::FILE *out = open_memstream(&buffer, &size);
-    pkginfo::put_shell_quoted(text.c_str(), out);
+    pkginfo::put_shell_quoted(text.c_str(), false, out);
     std::fclose(out);
     std::string quoted(buffer, size);
     std::free(buffer);
@@ -140,7 +140,7 @@ TEST(JsonOutput, EscaperCoversEveryControlCharacter)
     std::size_t size = 0;
     std::FILE *out = open_memstream(&buffer, &size);
     std::fputs("{\"name\":", out);
-    pkginfo::put_json_string(every_control.c_str(), out);
+    pkginfo::put_json_string(every_control.c_str(), false, out);
     std::fputs("}\n", out);
     std::fclose(out);
     const FixtureDir dir;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -175,32 +176,88 @@ TEST_P(TerminalBytes, EscapedInUtf8)
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalBytes, testing::ValuesIn(kByteCases),
                          [](const testing::TestParamInfo<ByteCase> &param) { return std::string(param.param.label); });
 
-TEST(TerminalOutput, EveryFormForPeopleIsEscapedAndTheShellFormIsNot)
+TEST(TerminalOutput, EveryFormIsEscapedOnATerminalAndExactOnAPipe)
 {
     REQUIRE_PSEUDO_TERMINAL();
     const FixtureDir dir;
     const std::string file = dir.write("info", "Name: a\x1b[31mred\x07\n.Version: \x9b"
                                                "2J\n.CardTypes: caf\xc3\xa9 \xc2\x9b"
-                                               "x\n");
-    EXPECT_EQ(run_on_terminal({"show", file}, TerminalOn::out, "C").out, "name        a\\x1b[31mred\\x07\n"
-                                                                         "version     \\x9b2J\n"
-                                                                         "card types  caf\xc3\xa9 \xc2\\x9bx\n");
+                                               "x \xe2\x80\xae\x7f\n");
+    const bool utf8 = have_utf8_locale();
+    const struct {
+        const char *locale;
+        std::vector<std::string> args;
+        std::string shown;
+    } cases[] = {
+        {"C",
+         {"show", file},
+         "name        a\\x1b[31mred\\x07\n"
+         "version     \\x9b2J\n"
+         "card types  caf\xc3\xa9 \xc2\\x9bx \xe2\\x80\xae\\x7f\n"},
+        {"C",
+         {"show", "--shell", file},
+         "name='a'$'\\033''[31mred'$'\\007'\n"
+         "version=$'\\233''2J'\n"
+         "card_types='caf\xc3\xa9 \xc2'$'\\233''x \xe2'$'\\200''\xae'$'\\177'\n"},
+        // JSON is UTF-8, which a terminal of another codeset takes for other
+        // characters, controls among them: all of it past ASCII is escaped.
+        {"C",
+         {"show", "--json", file},
+         "{\"name\":\"a\\u001b[31mred\\u0007\",\"version\":\"\\ufffd2J\",\"card_types\":\"caf\\u00e9 "
+         "\\u009bx \\u202e\\u007f\"}\n"},
+        {"C.UTF-8",
+         {"show", "--shell", file},
+         "name='a'$'\\033''[31mred'$'\\007'\n"
+         "version='\x9b"
+         "2J'\n"
+         "card_types='caf\xc3\xa9 '$'\\302\\233''x '$'\\342\\200\\256'$'\\177'\n"},
+        {"C.UTF-8",
+         {"show", "--json", file},
+         "{\"name\":\"a\\u001b[31mred\\u0007\",\"version\":\"\\ufffd2J\",\"card_types\":\"caf\xc3\xa9 "
+         "\\u009bx \\u202e\\u007f\"}\n"},
+    };
+    for (const auto &c : cases) {
+        if (std::string(c.locale) == "C.UTF-8" && !utf8) {
+            continue;
+        }
+        EXPECT_EQ(run_on_terminal(c.args, TerminalOn::out, c.locale).out, c.shown) << c.locale << " " << c.args[1];
+    }
     EXPECT_EQ(run_on_terminal({"path", "fp", "0", "0", "p\x1b[2J"}, TerminalOn::out, "C").out,
               "/tmp/sw/fp/0/0/p\\x1b[2J/mount/.pkginfo\n");
-    // Piped, and in the forms for programs, the bytes are exact.
+    // Piped, the bytes are exact in every form.
     EXPECT_EQ(run_pkginfo({"show", file}).out, "name        a\x1b[31mred\x07\n"
                                                "version     \x9b"
                                                "2J\n"
                                                "card types  caf\xc3\xa9 \xc2\x9b"
-                                               "x\n");
-    EXPECT_EQ(run_on_terminal({"show", "--shell", file}, TerminalOn::out, "C").out, "name='a\x1b[31mred\x07'\n"
-                                                                                    "version='\x9b"
-                                                                                    "2J'\n"
-                                                                                    "card_types='caf\xc3\xa9 \xc2\x9b"
-                                                                                    "x'\n");
-    EXPECT_EQ(run_on_terminal({"show", "--json", file}, TerminalOn::out, "C").out,
-              "{\"name\":\"a\\u001b[31mred\\u0007\",\"version\":\"\\ufffd2J\",\"card_types\":\"caf\xc3\xa9 "
-              "\xc2\x9bx\"}\n");
+                                               "x \xe2\x80\xae\x7f\n");
+    EXPECT_EQ(run_pkginfo({"show", "--shell", file}).out, "name='a\x1b[31mred\x07'\n"
+                                                          "version='\x9b"
+                                                          "2J'\n"
+                                                          "card_types='caf\xc3\xa9 \xc2\x9b"
+                                                          "x \xe2\x80\xae\x7f'\n");
+    if (!utf8) {
+        GTEST_SKIP() << "no C.UTF-8 locale here: checked in C only";
+    }
+}
+
+// What the shell form shows on a terminal, pasted into bash or busybox's
+// ash, assigns the file's exact bytes.
+TEST(TerminalOutput, TheShellFormShownReadsBackAsTheBytes)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    const FixtureDir dir;
+    const std::string name = "a\x1b[31m'red'\x07 \xc2\x9b \xe2\x80\xae\x7f";
+    const std::string file = dir.write("info", "Name: " + name + "\n");
+    for (const char *locale : {"C", "C.UTF-8"}) {
+        const std::string shown = run_on_terminal({"show", "--shell", file}, TerminalOn::out, locale).out;
+        for (const std::vector<std::string> &shell : {std::vector<std::string>{"bash"}, {"busybox", "ash"}}) {
+            const CommandResult read_back = run_shell(shell, shown + "printf '%s' \"$name\"");
+            if (read_back.status == 127) {
+                continue; // no such shell here
+            }
+            EXPECT_EQ(hex(read_back.out), hex(name)) << locale << " " << shell_name(shell) << ": " << shown;
+        }
+    }
 }
 
 TEST(TerminalOutput, ListEscapesNamesFromTheTree)
@@ -212,6 +269,11 @@ TEST(TerminalOutput, ListEscapesNamesFromTheTree)
     EXPECT_NE(shown.find("p\\x1b[2J"), std::string::npos) << shown;
     EXPECT_NE(shown.find("n\\x1b[2J"), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\x1b'), std::string::npos) << shown;
+    const std::string shell = run_on_terminal({"list", "--shell"}, TerminalOn::out, "C").out;
+    EXPECT_NE(shell.find("path='/tmp/sw/fp/0/0/p'$'\\033''[2J/mount/.pkginfo'"), std::string::npos) << shell;
+    EXPECT_NE(shell.find("name='n'$'\\033''[2J'"), std::string::npos) << shell;
+    const std::string json = run_on_terminal({"list", "--json"}, TerminalOn::out, "C").out;
+    EXPECT_NE(json.find(R"("package":"p\u001b[2J","name":"n\u001b[2J")"), std::string::npos) << json;
     // A pipe gets the bytes.
     EXPECT_NE(run_pkginfo({"list"}).out.find("p\x1b[2J"), std::string::npos);
 }

@@ -63,7 +63,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"too_many_operands", {"path", "fp", "0", "0", "core", "extra"}, 2, "too many operands"},
         UsageCase{"too_few_operands", {"path", "fp", "0", "0"}, 2, "too few operands"},
         UsageCase{"path_takes_no_file", {"path", "/tmp/x"}, 2, "too few operands"},
-        UsageCase{"two_operands", {"name", "a", "b"}, 2, "too few operands"},
+        UsageCase{"two_files", {"name", "a", "b"}, 2, "too many operands"},
+        UsageCase{"three_files", {"show", "--json", "a", "b", "c"}, 2, "too many operands"},
+        UsageCase{"part_of_an_identity", {"name", "fp", "0"}, 2, "too few operands"},
+        UsageCase{"more_of_an_identity", {"show", "cc", "0", "-1"}, 2, "too few operands"},
         UsageCase{"no_operands", {"version"}, 2, "too few operands"},
         UsageCase{"list_of_no_card_type", {"list", "x"}, 2, "TYPE is rp, fp, cc, unnamed or 0 to 3, not 'x'"},
         UsageCase{"list_slot_not_a_number", {"list", "fp", "x"}, 2, "SLOT is a decimal int, not 'x'"},
@@ -119,6 +122,9 @@ TEST(PkginfoCommand, HelpAndVersionGoToStdout)
     EXPECT_EQ(help.out.rfind("usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n", 0), 0U) << help.out;
     EXPECT_NE(help.out.find("       pkginfo list [--json | --shell] [TYPE [SLOT [SUBSLOT]]]\n"), std::string::npos);
     EXPECT_EQ(help.err, "");
+    const CommandResult h = run_pkginfo({"-h"});
+    EXPECT_EQ(h.status, 0);
+    EXPECT_EQ(h.out, help.out);
 
     const CommandResult version = run_pkginfo({"--version"});
     EXPECT_EQ(version.status, 0);

@@ -1,0 +1,88 @@
+#!/bin/sh
+# Runs every shell example of pkginfo(1) and of the README, each as a script
+# under `set -e` in busybox's ash, against a sample tree in a private
+# software tree: each must succeed.  Then, with a package that does not
+# declare its card type, runs the examples that check that without
+# `set -e`, and holds that each still stops with the failure's status.
+# usage: check_examples.sh IN_PRIVATE_TREE PKGINFO MAN_PAGE README
+# Exits 77 (skipped) where the system allows no private tree.
+set -eu
+# The tools' messages and order, as parsed here, whatever the machine's locale.
+LC_ALL=C
+export LC_ALL
+if [ -z "${CHECK_EXAMPLES_INSIDE:-}" ]; then
+    if ! command -v busybox >/dev/null; then
+        echo "skipped: no busybox here to run the examples in its ash"
+        exit 0
+    fi
+    CHECK_EXAMPLES_INSIDE=1 exec "$1" sh "$0" "$@"
+fi
+pkginfo=$2 man_page=$3 readme=$4
+status=0
+fail() { echo "check_examples: $*" >&2; status=1; }
+work=$(mktemp -d)
+
+put() { mkdir -p "$(dirname "$1")" && printf '%s' "$2" >"$1"; }
+put /tmp/sw/fp/0/0/core/mount/.pkginfo "Name: core
+.Version: 4.2.1-r7
+.CardTypes: fp cc
+"
+put /tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo "Name: dsp-fw
+.Version: 2.1
+.CardTypes: fp
+"
+put /tmp/sw/fp/3/1/net/mount/.pkginfo "Name: net
+.Version: 1.0~rc1
+.CardTypes: fp cc
+"
+
+# The examples, a file each: pkginfo(1)'s literal displays, its roff
+# escapes undone, and the README's sh blocks.  A line shown at a "$ "
+# prompt is a command, the lines after it are its output.
+awk -v work="$work" '
+    FILENAME ~ /\.1$/ && /^\.Bd -literal/ { n++; file = work "/man" n ".sh"; inside = 1; prompted = 0; next }
+    FILENAME ~ /\.1$/ && /^\.Ed/ { inside = 0; next }
+    FILENAME !~ /\.1$/ && /^```sh$/ { n++; file = work "/readme" n ".sh"; inside = 1; prompted = 0; next }
+    FILENAME !~ /\.1$/ && /^```$/ { inside = 0; next }
+    inside {
+        line = $0
+        if (FILENAME ~ /\.1$/) { gsub(/\\e/, "\\", line); gsub(/\\&/, "", line) }
+        if (line ~ /^\$ /) { prompted = 1; print substr(line, 3) >file; next }
+        if (!prompted) print line >file
+    }
+' "$man_page" "$readme"
+examples=$(ls "$work"/*.sh)
+[ -n "$examples" ] || fail "no examples found in $man_page and $readme"
+
+# pkginfo as a function, as the tests call it: TMPDIR may be mounted noexec.
+prelude="pkginfo() { '$pkginfo' \"\$@\"; }"
+have_jq=1
+command -v jq >/dev/null || have_jq=0
+for example in $examples; do
+    if [ "$have_jq" -eq 0 ] && grep -q 'jq ' "$example"; then
+        echo "skipped: $(basename "$example"): no jq here"
+        continue
+    fi
+    if ! out=$(busybox ash -c "set -e; $prelude; . '$example'" 2>&1); then
+        fail "$(basename "$example") failed under set -e:"
+        sed 's/^/    /' "$example" >&2
+        echo "  it printed: $out" >&2
+    fi
+done
+
+# A package of the fp card in slot 3 that does not declare fp.
+put /tmp/sw/fp/3/0/stray/mount/.pkginfo "Name: stray
+.Version: 1
+.CardTypes: cc
+"
+checked=0
+for example in $(grep -l 'does not declare fp' $examples); do
+    checked=$((checked + 1))
+    if out=$(busybox ash -c "$prelude; . '$example'; echo carried on" 2>&1) || [ -n "${out##*does not declare fp*}" ] ||
+        [ -z "${out##*carried on*}" ]; then
+        fail "$(basename "$example") carried on past a package that does not declare fp: $out"
+    fi
+done
+[ "$checked" -eq 2 ] || fail "found $checked examples that check the card type, not 2 (pkginfo(1)'s and the README's)"
+rm -rf "$work"
+exit $status
