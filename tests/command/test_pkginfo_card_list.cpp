@@ -14,10 +14,20 @@ namespace {
 
 // Every card type, several slots and subslots; paths sorted.
 const char *const kTree[] = {
-    "/tmp/sw//0/0/m/mount/.pkginfo",   "/tmp/sw//3/0/l/mount/.pkginfo",   "/tmp/sw/cc/-1/3/k/mount/.pkginfo",
-    "/tmp/sw/cc/3/0/j/mount/.pkginfo", "/tmp/sw/fp/0/0/e/mount/.pkginfo", "/tmp/sw/fp/10/0/i/mount/.pkginfo",
-    "/tmp/sw/fp/3/0/f/mount/.pkginfo", "/tmp/sw/fp/3/0/g/mount/.pkginfo", "/tmp/sw/fp/3/1/h/mount/.pkginfo",
-    "/tmp/sw/rp/0/0/a/mount/.pkginfo", "/tmp/sw/rp/0/1/b/mount/.pkginfo", "/tmp/sw/rp/3/0/c/mount/.pkginfo",
+    "/tmp/sw//0/0/m/mount/.pkginfo",
+    "/tmp/sw//3/0/l/mount/.pkginfo",
+    "/tmp/sw/cc/-1/3/k/mount/.pkginfo",
+    "/tmp/sw/cc/3/0/j/mount/.pkginfo",
+    "/tmp/sw/fp/0/0/e/mount/.pkginfo",
+    "/tmp/sw/fp/1/-2/n/mount/.pkginfo",
+    "/tmp/sw/fp/10/0/i/mount/.pkginfo",
+    "/tmp/sw/fp/3/0/f/mount/.pkginfo",
+    "/tmp/sw/fp/3/0/g/mount/.pkginfo",
+    "/tmp/sw/fp/3/1/h/mount/.pkginfo",
+    "/tmp/sw/rp/-2147483648/-2147483648/o/mount/.pkginfo",
+    "/tmp/sw/rp/0/0/a/mount/.pkginfo",
+    "/tmp/sw/rp/0/1/b/mount/.pkginfo",
+    "/tmp/sw/rp/3/0/c/mount/.pkginfo",
     "/tmp/sw/rp/3/2/d/mount/.pkginfo",
 };
 
@@ -101,14 +111,19 @@ TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
         std::vector<std::string> filter;
         const char *packages;
     } cases[] = {
-        {{}, "(boot) m l k j e i f g h a b c d "},
-        {{"fp"}, "e i f g h "},
-        {{"1"}, "e i f g h "},
+        {{}, "(boot) m l k j e n i f g h o a b c d "},
+        {{"fp"}, "e n i f g h "},
+        {{"1"}, "e n i f g h "},
         {{"fp", "3"}, "f g h "},
         {{"fp", "3", "0"}, "f g "},
         {{"fp", "3", "-1"}, "f g "},
         {{"fp", "3", "1"}, "h "},
-        {{"fp", "1"}, ""},
+        {{"fp", "1"}, "n "},
+        {{"fp", "1", "-2"}, "n "},
+        {{"fp", "1", "0"}, ""},
+        {{"fp", "1", "-1"}, ""},
+        {{"rp", "-2147483648"}, "o "},
+        {{"rp", "-2147483648", "-2147483648"}, "o "},
         {{"fp", "3", "2"}, ""},
         {{"rp", "3"}, "c d "},
         {{"rp", "0", "1"}, "b "},

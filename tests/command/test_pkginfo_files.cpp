@@ -58,6 +58,10 @@ const OddFile kOddFiles[] = {
          return regular(path + ".real") && symlink((path + ".real").c_str(), path.c_str()) == 0;
      },
      0, nullptr},
+    // A regular file whose reads fail: the kernel refuses to read this
+    // process's memory at address 0.
+    {"link_to_a_file_whose_reads_fail",
+     [](const std::string &path) { return symlink("/proc/self/mem", path.c_str()) == 0; }, 2, "Input/output error"},
     // Sparse, so that they take no room: only the size is read of them.
     {"file_of_the_size_bound",
      [](const std::string &path) { return regular(path) && truncate(path.c_str(), kBound) == 0; }, 0, nullptr},

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -46,6 +47,10 @@ TEST(PkginfoLocale, ValuesAreTrimmedOfTheNamedLocalesWhitespace)
     }
     const std::string file = dir.write("info", "Name: \xa0 core\xa0\n");
     const std::string test = kLocale;
+    // The same locale under a name without a codeset.
+    const FixtureDir aliases;
+    ASSERT_EQ(symlink((locales + "/" + kLocale).c_str(), aliases.path(kLocale).c_str()), 0);
+    ASSERT_EQ(symlink((locales + "/" + kLocale).c_str(), aliases.path("pkgtest").c_str()), 0);
     const struct {
         const char *label;
         std::string lc_all;
@@ -62,10 +67,12 @@ TEST(PkginfoLocale, ValuesAreTrimmedOfTheNamedLocalesWhitespace)
         {"lc_all_over_the_others", "C", test, test, false},
         {"lc_all_named_over_the_others", test, "C", "C", true},
         {"utf8", "", "", "C.UTF-8", false},
+        {"no_codeset_in_the_name", "pkgtest", "", "", true},
     };
     for (const auto &c : cases) {
         RunOptions options;
-        options.env = {"LOCPATH=" + locales, "LC_ALL=" + c.lc_all, "LC_CTYPE=" + c.lc_ctype, "LANG=" + c.lang};
+        options.env = {"LOCPATH=" + aliases.path("."), "LC_ALL=" + c.lc_all, "LC_CTYPE=" + c.lc_ctype,
+                       "LANG=" + c.lang};
         const CommandResult got = run_pkginfo({"name", file}, options);
         EXPECT_EQ(got.status, 0) << c.label << ": " << got.err;
         EXPECT_EQ(got.out, c.trimmed ? "core\n" : "\xa0 core\xa0\n") << c.label;

@@ -227,11 +227,35 @@ TEST(JsonOutput, IsValidUtf8WhateverTheBytes)
         const char *label;
         std::string bytes;
     } cases[] = {
-        {"two_bytes", "caf\xc3\xa9"},     {"four_bytes", "\xf0\x9f\x93\xa6"},   {"cut_two_bytes", "a\xc3"},
-        {"cut_three_bytes", "\xe2\x82"},  {"cut_four_bytes", "\xf0\x9f\x93"},   {"stray_continuations", "\x80\xbf"},
-        {"no_lead_byte", "\xff\xfe\xf5"}, {"overlong_two", "\xc0\xaf\xc1\xbf"}, {"overlong_three", "\xe0\x80\xaf"},
-        {"surrogate", "\xed\xa0\x80"},    {"past_u10ffff", "\xf4\x90\x80\x80"}, {"last_code_point", "\xf4\x8f\xbf\xbf"},
-        {"lead_then_ascii", "\xe2("},     {"c1_is_text", "\xc2\x9b"},
+        {"two_bytes", "caf\xc3\xa9"},
+        {"four_bytes", "\xf0\x9f\x93\xa6"},
+        {"cut_two_bytes", "a\xc3"},
+        {"cut_three_bytes", "\xe2\x82"},
+        {"cut_four_bytes", "\xf0\x9f\x93"},
+        {"stray_continuations", "\x80\xbf"},
+        {"no_lead_byte", "\xff\xfe\xf5"},
+        {"overlong_two", "\xc0\xaf\xc1\xbf"},
+        {"overlong_three", "\xe0\x80\xaf"},
+        {"surrogate", "\xed\xa0\x80"},
+        {"past_u10ffff", "\xf4\x90\x80\x80"},
+        {"last_code_point", "\xf4\x8f\xbf\xbf"},
+        {"lead_then_ascii", "\xe2("},
+        {"c1_is_text", "\xc2\x9b"},
+        // Each edge of the table of well-formed sequences, from within and
+        // from without.
+        {"first_two_byte", "\xc2\x80"},
+        {"overlong_two_last", "\xc1\xbf"},
+        {"last_two_byte_lead", "\xdf\xba"},
+        {"first_three_byte", "\xe0\xa0\x80"},
+        {"overlong_three_last", "\xe0\x9f\xbf"},
+        {"last_three_byte_lead", "\xef\xbb\xbf"},
+        {"before_surrogates", "\xed\x9f\xbf"},
+        {"first_four_byte", "\xf0\x90\x80\x80"},
+        {"overlong_four_last", "\xf0\x8f\xbf\xbf"},
+        {"leads_past_f4", "\xf5\x80\x80\x80\xf6\x80\xf7\xbf"},
+        {"third_byte_out_of_range", "\xe1\x80\xc0"},
+        {"fourth_byte_out_of_range", "\xf1\x80\x80\x7f"},
+        {"third_byte_below_range", "\xe1\x80\x7f"},
     };
     for (const auto &c : cases) {
         const std::string file = dir.write(c.label, "Name: " + c.bytes + "\n");

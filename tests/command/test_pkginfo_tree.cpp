@@ -287,6 +287,31 @@ TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
     }
 }
 
+// What the layout has no place for, or has nothing in, is passed over
+// without a message.
+TEST_F(PkginfoTree, ListPassesOverWhatIsNoPartOfTheLayout)
+{
+    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/7", "a plain file where a slot directory goes\n"));
+    ASSERT_TRUE(write_tree_file("/tmp/sw/rp/0/5", "a plain file where a subslot directory goes\n"));
+    ASSERT_TRUE(write_tree_file("/tmp/sw/cc/4/0/.made", ""));
+    ASSERT_EQ(unlink("/tmp/sw/cc/4/0/.made"), 0);
+    ASSERT_TRUE(write_tree_file("/tmp/sw/rp/9/.made", ""));
+    ASSERT_EQ(unlink("/tmp/sw/rp/9/.made"), 0);
+    const CommandResult got = run({"list", "--json"});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(lines_of(got.out), json_rows());
+}
+
+// A row ends with its last value: empty ones after it leave no blanks.
+TEST_F(PkginfoTree, ARowEndsWithItsLastValue)
+{
+    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/9/0/bare/mount/.pkginfo", "Name: bare\n.Version:\n.CardTypes:  \n"));
+    const CommandResult got = run({"list", "fp", "9"});
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(lines_of(got.out).back(), "fp       9            0            bare                  bare");
+}
+
 TEST_F(PkginfoTree, ABootFileThatIsNoRegularFileIsReported)
 {
     ASSERT_EQ(mkfifo((root_ + "/.pkginfo").c_str(), 0644), 0);
@@ -351,4 +376,17 @@ TEST_F(PkginfoTree, OrderIsByPathWhateverTheOrderOfCreation)
                            R"("package":"q\"uote","name":"q\"uote","version":null,"card_types":null})"),
               std::string::npos)
         << forward;
+}
+
+// A descriptor left open for each package would run out long before the
+// end of a large tree.
+TEST_F(PkginfoTree, ListOfManyPackagesUnderALowDescriptorLimit)
+{
+    constexpr int kMany = 300;
+    for (int i = 0; i < kMany; ++i) {
+        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/7/0/p" + std::to_string(1000 + i) + "/mount/.pkginfo", "Name: p\n"));
+    }
+    const CommandResult got = run_shell({"sh"}, "ulimit -n 64 && pkginfo list --shell cc 7 | wc -l", root_);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, std::to_string(kMany) + "\n");
 }

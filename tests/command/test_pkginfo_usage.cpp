@@ -48,6 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         UsageCase{"no_arguments", {}, 2, "no subcommand"},
         UsageCase{"unknown_subcommand", {"frob", "x"}, 2, "unknown subcommand 'frob'"},
+        // Subcommands are whole words, never abbreviated.
+        UsageCase{"start_of_show", {"sh", "f"}, 2, "unknown subcommand 'sh'"},
+        UsageCase{"start_of_name", {"n", "f"}, 2, "unknown subcommand 'n'"},
+        UsageCase{"start_of_version", {"v", "f"}, 2, "unknown subcommand 'v'"},
+        UsageCase{"start_of_path", {"p", "fp", "0", "0", "core"}, 2, "unknown subcommand 'p'"},
+        UsageCase{"empty_subcommand", {""}, 2, "unknown subcommand ''"},
+        UsageCase{"short_options_together", {"-xy"}, 2, "unknown option '-x'"},
         UsageCase{"slot_not_a_number", {"path", "fp", "x", "0", "core"}, 2, "SLOT is a decimal int, not 'x'"},
         UsageCase{"slot_with_plus", {"path", "fp", "+1", "0", "core"}, 2, "not '+1'"},
         UsageCase{"slot_with_blank", {"path", "fp", " 1", "0", "core"}, 2, "not ' 1'"},
@@ -206,6 +213,40 @@ TEST(PkginfoCommand, WriteErrorsFailWithStatusTwo)
         EXPECT_EQ(got.err, std::string("pkginfo: write error: ") + std::strerror(ENOSPC) + "\n") << args[0];
     }
     close(full);
+}
+
+TEST(PkginfoCommand, ThePathOfTheLongestIdentityIsWhole)
+{
+    const std::string name(255, 'n');
+    const CommandResult got = run_pkginfo({"path", "cc", "-2147483648", "-2147483648", name});
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.out, "/tmp/sw/cc/-2147483648/-2147483648/" + name + "/mount/.pkginfo\n");
+}
+
+// A datum is cut where it is 1,028 bytes or more, to its first and last 512
+// bytes; the reason always follows whole.
+TEST(PkginfoCommand, MessagesCutLongDataAtTheirEdge)
+{
+    const FixtureDir dir;
+    RunOptions in_dir;
+    in_dir.cwd = dir.path(".");
+    const std::string reason = std::string(": ") + std::strerror(ENOENT) + "\n";
+    for (const std::size_t length : {std::size_t{1026}, std::size_t{1027}, std::size_t{1028}, std::size_t{3000}}) {
+        // Names of up to 255 bytes, joined by slashes, that lead nowhere.
+        std::string path;
+        while (path.size() < length) {
+            path += std::string(std::min<std::size_t>(200, length - path.size() - (path.empty() ? 0 : 1)), 'a');
+            if (path.size() < length) {
+                path += '/';
+            }
+        }
+        path.back() = 'z';
+        ASSERT_EQ(path.size(), length);
+        const CommandResult got = run_pkginfo({"name", path}, in_dir);
+        EXPECT_EQ(got.status, 1) << length;
+        const std::string shown = length < 1028 ? path : path.substr(0, 512) + "..." + path.substr(length - 512);
+        EXPECT_EQ(got.err, "pkginfo: " + shown + reason) << length;
+    }
 }
 
 TEST(PkginfoCommand, LongDataIsCutButNeverTheReason)
