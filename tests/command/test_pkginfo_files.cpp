@@ -5,6 +5,7 @@
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -68,9 +69,13 @@ const OddFile kOddFiles[] = {
     {"file_a_byte_past_the_bound",
      [](const std::string &path) { return regular(path) && truncate(path.c_str(), kBound + 1) == 0; }, 2,
      "larger than 1 MiB, which no package information file is"},
+    // A 32-bit kernel's tmpfs holds at most 16 TiB: there, a TiB.
     {"file_of_a_petabyte",
-     [](const std::string &path) { return regular(path) && truncate(path.c_str(), off_t{1} << 50) == 0; }, 2,
-     "larger than 1 MiB, which no package information file is"},
+     [](const std::string &path) {
+         return regular(path) && (truncate(path.c_str(), off_t{1} << 50) == 0 ||
+                                  (errno == EFBIG && truncate(path.c_str(), off_t{1} << 40) == 0));
+     },
+     2, "larger than 1 MiB, which no package information file is"},
 };
 
 std::ostream &operator<<(std::ostream &out, const OddFile &c)
