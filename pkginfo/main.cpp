@@ -4,6 +4,7 @@
 #include "pkg_utils.h"
 #include "text_output.h"
 #include "tree_list.h"
+#include "version_order.h"
 
 #include <cerrno>
 #include <climits>
@@ -27,6 +28,7 @@ constexpr char kSynopsis[] = "usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n"
                              "       pkginfo show [--shell | --json] FILE\n"
                              "       pkginfo show [--shell | --json] TYPE SLOT SUBSLOT PACKAGE\n"
                              "       pkginfo list [--json | --shell] [TYPE [SLOT [SUBSLOT]]]\n"
+                             "       pkginfo compare-versions V1 OP V2\n"
                              "       pkginfo --help\n"
                              "       pkginfo --version\n";
 
@@ -39,6 +41,7 @@ constexpr char kHelp[] = "\n"
                          "  SUBSLOT  the second card number, a decimal int; -1 for none\n"
                          "  PACKAGE  the package name; names beginning rp_boot are boot packages\n"
                          "  FILE     a package information file\n"
+                         "  OP       lt le eq ne ge gt, or << <= = >= >>, as dpkg --compare-versions\n"
                          "\n"
                          "Options go before the operands, and may be abbreviated.\n"
                          "Exit status: 0 success, 1 the file or an entry is not there, 2 a usage\n"
@@ -202,6 +205,50 @@ Status run_list(const Subcommand & /*unused*/, const Invocation &invocation)
     return pkginfo::print_list(invocation.format, filter);
 }
 
+// Whether `versions[0] relation versions[1]` holds, as in dpkg's
+// --compare-versions: kSuccess where it does, kNotThere where it does not.
+Status run_compare_versions(const Subcommand & /*unused*/, const Invocation &invocation)
+{
+    if (invocation.count != 3) {
+        return usage_error(invocation.count < 3 ? "too few operands" : "too many operands");
+    }
+    static const struct {
+        const char *names[2];
+        bool holds[3]; // when V1 sorts before, with or after V2
+    } kRelations[] = {
+        {{"lt", "<<"}, {true, false, false}}, {{"le", "<="}, {true, true, false}},
+        {{"eq", "="}, {false, true, false}},  {{"ne", nullptr}, {true, false, true}},
+        {{"ge", ">="}, {false, true, true}},  {{"gt", ">>"}, {false, false, true}},
+    };
+    const char *const op = invocation.operands[1];
+    const bool *holds = nullptr;
+    for (const auto &relation : kRelations) {
+        for (const char *name : relation.names) {
+            if (name != nullptr && std::strcmp(op, name) == 0) {
+                holds = relation.holds;
+            }
+        }
+    }
+    if (holds == nullptr) {
+        return usage_error("OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '%s'", op);
+    }
+    pkginfo::Version versions[2];
+    for (int i = 0; i < 2; ++i) {
+        const char *const text = invocation.operands[i * 2];
+        const char *why = nullptr;
+        const pkginfo::VersionSyntax syntax = pkginfo::parse_version(text, &versions[i], &why);
+        if (syntax == pkginfo::VersionSyntax::refused) {
+            pkginfo::complain("version '%s' has bad syntax: %s", text, why);
+            return pkginfo::kFailure;
+        }
+        if (syntax == pkginfo::VersionSyntax::warned) {
+            pkginfo::complain("warning: version '%s' has bad syntax: %s", text, why);
+        }
+    }
+    const int order = pkginfo::compare_versions(versions[0], versions[1]);
+    return holds[order < 0 ? 0 : order == 0 ? 1 : 2] ? pkginfo::kSuccess : pkginfo::kNotThere;
+}
+
 const Subcommand kSubcommands[] = {
     {"path", 0, run_path, nullptr},
     {"name", 0, run_entry, &pkginfo::kEntryKinds[0]},
@@ -209,6 +256,7 @@ const Subcommand kSubcommands[] = {
     {"card-types", 0, run_entry, &pkginfo::kEntryKinds[2]},
     {"show", kShell | kJson, run_show, nullptr},
     {"list", kShell | kJson, run_list, nullptr},
+    {"compare-versions", 0, run_compare_versions, nullptr},
 };
 
 // An operand that looks like a long option, unless "--" ended the options:

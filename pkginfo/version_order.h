@@ -1,0 +1,37 @@
+// The ordering of package versions that dpkg and opkg use, Debian Policy's:
+// epoch, then upstream version, then revision, each compared as runs of
+// non-digits (where ~ sorts before everything, even the end, and letters
+// before the other characters) and runs of digits (as numbers).
+#ifndef PKGINFO_VERSION_ORDER_H
+#define PKGINFO_VERSION_ORDER_H
+
+#include <cstddef>
+
+namespace pkginfo {
+
+// A version taken apart: [EPOCH:]UPSTREAM[-REVISION], or none (`empty`).
+struct Version {
+    bool empty;
+    long epoch;
+    const char *upstream;
+    std::size_t upstream_length;
+    const char *revision;
+    std::size_t revision_length;
+};
+
+// How well a version is formed, as dpkg judges it: refused, or accepted
+// with a warning, each with the reason in `why`.
+enum class VersionSyntax { good, warned, refused };
+
+// Takes `text` apart into `version` as dpkg does: the empty string (and
+// dpkg's "<unknown>") is no version, which sorts before every other.
+// `why` receives the reason for anything but good.
+VersionSyntax parse_version(const char *text, Version *version, const char **why);
+
+// Less than, equal to or greater than 0 as `a` sorts before, with or after
+// `b`: by epoch, upstream version and revision; no version before all.
+int compare_versions(const Version &a, const Version &b);
+
+} // namespace pkginfo
+
+#endif

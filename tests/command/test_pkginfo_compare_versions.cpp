@@ -1,0 +1,203 @@
+// pkginfo compare-versions orders versions as dpkg --compare-versions does:
+// a table of the cases that decide the ordering, the refused versions, and
+// generated pairs held against dpkg itself where it is installed.
+#include "pkginfo_runner.h"
+
+#include <gtest/gtest.h>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Comparison {
+    const char *v1;
+    const char *op;
+    const char *v2;
+    int status; // 0 holds, 1 does not
+};
+
+const Comparison kComparisons[] = {
+    // ~ sorts before everything, even the end.
+    {"1.0~rc1", "lt", "1.0", 0},
+    {"1.0~~", "lt", "1.0~", 0},
+    {"1.0~", "lt", "1.0", 0},
+    {"1.0~rc1", "gt", "1.0~beta", 0},
+    {"1.0", "lt", "1.0+b1", 0},
+    {"1.0", "lt", "1.0.1", 0},
+    // Letters sort before the other characters.
+    {"1.0a", "lt", "1.0+", 0},
+    {"1.0a", "lt", "1.0.", 0},
+    {"1.0a", "lt", "1.0b", 0},
+    {"1.0Z", "lt", "1.0a", 0},
+    // Digits compare as numbers; leading zeros count for nothing.
+    {"1.10", "gt", "1.9", 0},
+    {"1.010", "eq", "1.10", 0},
+    {"1.0", "eq", "1.00", 0},
+    {"1.0", "ne", "1", 0},
+    {"1.0", "gt", "1", 0},
+    {"10", "gt", "9", 0},
+    {"1.2.3", "lt", "1.2.10", 0},
+    // Epochs come first; none is 0.
+    {"1:1.0", "gt", "2.0", 0},
+    {"0:1.0", "eq", "1.0", 0},
+    {"2:0", "gt", "1:99", 0},
+    {"1:2:3", "gt", "1:2", 0},
+    // The revision follows the last hyphen; none is the empty one.
+    {"1.0-1", "lt", "1.0-2", 0},
+    {"1.0-10", "gt", "1.0-9", 0},
+    {"1.0", "eq", "1.0-0", 0},
+    {"1.0-1", "gt", "1.0", 0},
+    {"1-2-3", "gt", "1-2-2", 0},
+    {"1.0-1~bpo1", "lt", "1.0-1", 0},
+    // No version sorts before every other, and equals only itself.
+    {"", "lt", "0", 0},
+    {"", "lt", "0~", 0},
+    {"", "eq", "", 0},
+    {"", "gt", "", 1},
+    {"<unknown>", "eq", "", 0},
+    // Blanks around a version do not count.
+    {" 1.0", "eq", "1.0\t", 0},
+    // Every relation, in both spellings.
+    {"1", "lt", "2", 0},
+    {"1", "<<", "2", 0},
+    {"2", "<<", "2", 1},
+    {"2", "le", "2", 0},
+    {"2", "<=", "1", 1},
+    {"2", "eq", "2", 0},
+    {"2", "=", "1", 1},
+    {"2", "ne", "2", 1},
+    {"2", "ge", "2", 0},
+    {"1", ">=", "2", 1},
+    {"3", "gt", "2", 0},
+    {"3", ">>", "3", 1},
+};
+
+std::ostream &operator<<(std::ostream &out, const Comparison &c)
+{
+    return out << "'" << c.v1 << "' " << c.op << " '" << c.v2 << "'";
+}
+
+} // namespace
+
+class CompareVersions : public testing::TestWithParam<Comparison> {};
+
+TEST_P(CompareVersions, StatusSaysWhetherTheRelationHolds)
+{
+    const Comparison &c = GetParam();
+    const CommandResult got = run_pkginfo({"compare-versions", c.v1, c.op, c.v2});
+    EXPECT_EQ(got.status, c.status);
+    EXPECT_EQ(got.out, "");
+    EXPECT_EQ(got.err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CompareVersions, testing::ValuesIn(kComparisons));
+
+TEST(CompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
+{
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"1 2", "lt", "2"}, "pkginfo: version '1 2' has bad syntax: version string has embedded spaces\n"},
+        {{"1", "lt", " "}, "pkginfo: version ' ' has bad syntax: version string is empty\n"},
+        {{":1", "lt", "2"}, "pkginfo: version ':1' has bad syntax: epoch in version is empty\n"},
+        {{"a:1", "lt", "2"}, "pkginfo: version 'a:1' has bad syntax: epoch in version is empty\n"},
+        {{"1a:1", "lt", "2"}, "pkginfo: version '1a:1' has bad syntax: epoch in version is not number\n"},
+        {{"--", "-1:1", "lt", "2"}, "pkginfo: version '-1:1' has bad syntax: epoch in version is negative\n"},
+        {{"1.0-0", "eq", "1.0-"}, "pkginfo: version '1.0-' has bad syntax: revision number is empty\n"},
+        {{"9999999999:1", "lt", "2"}, "pkginfo: version '9999999999:1' has bad syntax: epoch in version is too big\n"},
+        {{"1:", "lt", "2"}, "pkginfo: version '1:' has bad syntax: nothing after colon in version number\n"},
+        {{"1-", "lt", "2"}, "pkginfo: version '1-' has bad syntax: revision number is empty\n"},
+        {{"1:-1", "lt", "2"}, "pkginfo: version '1:-1' has bad syntax: version number is empty\n"},
+        {{"1", "<", "2"},
+         "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '<'\n"
+         "pkginfo: try 'pkginfo --help'\n"},
+        {{"1", "lt"}, "pkginfo: too few operands\npkginfo: try 'pkginfo --help'\n"},
+        {{"1", "lt", "2", "3"}, "pkginfo: too many operands\npkginfo: try 'pkginfo --help'\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"compare-versions"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult got = run_pkginfo(args);
+        EXPECT_EQ(got.status, 2) << c.err;
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, c.err);
+    }
+    // What dpkg only warns of is compared all the same.
+    const CommandResult warned = run_pkginfo({"compare-versions", "a", "lt", "1_2"});
+    EXPECT_EQ(warned.status, 1);
+    EXPECT_EQ(warned.err, "pkginfo: warning: version 'a' has bad syntax: version number does not start with digit\n"
+                          "pkginfo: warning: version '1_2' has bad syntax: invalid character in version number\n");
+}
+
+namespace {
+
+// A version of the shapes that decide the ordering, well formed or not.
+std::string generated_version(std::mt19937 &random)
+{
+    const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    static const char kCharacters[] = "0000111299aazAZ..++~~--::_";
+    const auto part = [&](std::size_t longest) {
+        std::string text;
+        for (std::size_t length = pick(longest + 1); text.size() < length;) {
+            text += kCharacters[pick(sizeof kCharacters - 1)];
+        }
+        return text;
+    };
+    std::string version;
+    if (pick(4) == 0) {
+        version += std::to_string(pick(3)) + ":";
+    }
+    version += std::string(1, "0123456789a"[pick(11)]) + part(6);
+    if (pick(2) == 0) {
+        version += "-" + part(4);
+    }
+    return pick(20) == 0 ? "" : version;
+}
+
+} // namespace
+
+TEST(CompareVersionsAgainstDpkg, GeneratedPairsGetDpkgsVerdicts)
+{
+    if (run_shell({"sh"}, "command -v dpkg").status != 0) {
+        GTEST_SKIP() << "no dpkg here to hold the ordering against";
+    }
+    constexpr int kPairs = 400;
+    std::mt19937 random(20261224);
+    std::string script;
+    std::vector<std::string> pairs;
+    for (int i = 0; i < kPairs; ++i) {
+        const std::string a = generated_version(random);
+        // Often a near neighbour, so that equal and close versions occur.
+        std::string b = generated_version(random);
+        if (random() % 2 == 0 && !a.empty()) {
+            b = a;
+            b[random() % b.size()] = "0~.a-"[random() % 5];
+        }
+        pairs.push_back("'" + a + "' '" + b + "'");
+        for (const char *op : {"lt", "eq"}) {
+            const std::string operands = sh_quoted(a) + " " + op + " " + sh_quoted(b);
+            script += "dpkg --compare-versions " + operands + " 2>/dev/null; d=$?; pkginfo compare-versions " +
+                      operands + " 2>/dev/null; echo \"$d $?\"\n";
+        }
+    }
+    const CommandResult got = run_shell({"sh"}, script);
+    ASSERT_EQ(got.status, 0) << got.err;
+    std::size_t at = 0;
+    int agreeing = 0;
+    for (int i = 0; i < kPairs; ++i) {
+        bool agrees = true;
+        for (const char *op : {"lt", "eq"}) {
+            const std::size_t end = got.out.find('\n', at);
+            ASSERT_NE(end, std::string::npos);
+            const std::string line = got.out.substr(at, end - at);
+            at = end + 1;
+            EXPECT_EQ(line[0], line[2]) << pairs[i] << " " << op << ": dpkg, then pkginfo: " << line;
+            agrees = agrees && line[0] == line[2];
+        }
+        agreeing += agrees ? 1 : 0;
+    }
+    EXPECT_EQ(agreeing, kPairs);
+    std::printf("%d of %d generated pairs compare as dpkg compares them\n", agreeing, kPairs);
+}
