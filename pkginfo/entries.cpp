@@ -1,5 +1,6 @@
 #include "entries.h"
 
+#include "custom_format.h"
 #include "package_file.h"
 #include "pkg_utils.h"
 #include "text_output.h"
@@ -18,6 +19,35 @@ const EntryKind kEntryKinds[3] = {
 namespace {
 
 constexpr std::size_t kLabelWidth = 12;
+
+// The entries for people, one a line, their values aligned, and no blanks
+// after a missing one.
+void put_people(const Entries &entries, bool escape)
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        const char *label = kEntryKinds[i].label;
+        std::fputs(label, stdout);
+        if (entries.found[i] && *entries.values[i] != '\0') {
+            std::printf("%*s", static_cast<int>(kLabelWidth - std::strlen(label)), "");
+            put_for_people(entries.values[i], escape, stdout);
+        }
+        std::fputc('\n', stdout);
+    }
+}
+
+// The entries as one JSON object, null for a missing one.
+void put_json(const Entries &entries, bool escape)
+{
+    for (std::size_t i = 0; i < 3; ++i) {
+        std::printf("%s\"%s\":", i == 0 ? "{" : ",", kEntryKinds[i].field);
+        if (entries.found[i]) {
+            put_json_string(entries.values[i], escape, stdout);
+        } else {
+            std::fputs("null", stdout);
+        }
+    }
+    std::fputs("}\n", stdout);
+}
 
 } // namespace
 
@@ -42,7 +72,7 @@ Status print_entry(const char *path, const EntryKind &kind)
     return kSuccess;
 }
 
-Status print_show(const char *path, Format format)
+Status print_show(const char *path, Format format, const char *custom, const Record &place)
 {
     const PackageFile file(path);
     Entries entries{};
@@ -64,37 +94,24 @@ Status print_show(const char *path, Format format)
         }
     }
     const bool escape = escapes_for(stdout);
-    if (format == Format::json) {
-        std::fputc('{', stdout);
-    }
-    for (std::size_t i = 0; i < 3; ++i) {
-        const EntryKind &kind = kEntryKinds[i];
-        const char *value = entries.found[i] ? entries.values[i] : "";
-        switch (format) {
-        case Format::people:
-            // Values aligned, and no blanks after a missing one.
-            std::fputs(kind.label, stdout);
-            if (*value != '\0') {
-                std::printf("%*s", static_cast<int>(kLabelWidth - std::strlen(kind.label)), "");
-                put_for_people(value, escape, stdout);
-            }
-            std::fputc('\n', stdout);
-            break;
-        case Format::shell:
-            put_shell_assignment(kind.field, value, escape, '\n', stdout);
-            break;
-        case Format::json:
-            std::printf("%s\"%s\":", i == 0 ? "" : ",", kind.field);
-            if (entries.found[i]) {
-                put_json_string(value, escape, stdout);
-            } else {
-                std::fputs("null", stdout);
-            }
-            break;
+    switch (format) {
+    case Format::people:
+        put_people(entries, escape);
+        break;
+    case Format::shell:
+        for (std::size_t i = 0; i < 3; ++i) {
+            put_shell_assignment(kEntryKinds[i].field, entries.found[i] ? entries.values[i] : "", escape, '\n', stdout);
         }
+        break;
+    case Format::json:
+        put_json(entries, escape);
+        break;
+    case Format::custom: {
+        Record record = place;
+        record.entries = &entries;
+        put_formatted(custom, record, escape, stdout);
+        break;
     }
-    if (format == Format::json) {
-        std::fputs("}\n", stdout);
     }
     return status;
 }

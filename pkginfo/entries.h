@@ -34,13 +34,19 @@ struct Entries {
 // kFailure where there is none.
 Status print_entry(const char *path, const EntryKind &kind);
 
-enum class Format { people, shell, json };
+// The forms of output: for people, shell assignments, JSON, or a format of
+// the caller's (custom_format.h).
+enum class Format { people, shell, json, custom };
 
-// Prints the three entries of the file at `path` in `format`; every missing
-// entry is reported, and gives kNotThere.  The shell form always prints
-// its three assignments, the empty string for what was not read, so that
-// an eval of it never keeps an earlier file's values.
-Status print_show(const char *path, Format format);
+struct Record;
+
+// Prints the three entries of the file at `path` in `format`, with
+// `custom` the caller's format and `place` where the file lies in the
+// tree, for it; every missing entry is reported, and gives kNotThere.  The
+// shell form always prints its three assignments, the empty string for
+// what was not read, so that an eval of it never keeps an earlier file's
+// values.
+Status print_show(const char *path, Format format, const char *custom, const Record &place);
 
 } // namespace pkginfo
 

@@ -1,4 +1,5 @@
 // pkginfo: the library's operations from a shell.
+#include "custom_format.h"
 #include "entries.h"
 #include "operands.h"
 #include "pkg_utils.h"
@@ -25,9 +26,9 @@ using pkginfo::Status;
 constexpr char kSynopsis[] = "usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n"
                              "       pkginfo name|version|card-types FILE\n"
                              "       pkginfo name|version|card-types TYPE SLOT SUBSLOT PACKAGE\n"
-                             "       pkginfo show [--shell | --json] FILE\n"
-                             "       pkginfo show [--shell | --json] TYPE SLOT SUBSLOT PACKAGE\n"
-                             "       pkginfo list [--json | --shell] [TYPE [SLOT [SUBSLOT]]]\n"
+                             "       pkginfo show [--shell | --json | --format FORMAT] FILE\n"
+                             "       pkginfo show [--shell | --json | --format FORMAT] TYPE SLOT SUBSLOT PACKAGE\n"
+                             "       pkginfo list [--json | --shell | --format FORMAT] [TYPE [SLOT [SUBSLOT]]]\n"
                              "       pkginfo compare-versions V1 OP V2\n"
                              "       pkginfo --help\n"
                              "       pkginfo --version\n";
@@ -41,6 +42,8 @@ constexpr char kHelp[] = "\n"
                          "  SUBSLOT  the second card number, a decimal int; -1 for none\n"
                          "  PACKAGE  the package name; names beginning rp_boot are boot packages\n"
                          "  FILE     a package information file\n"
+                         "  FORMAT   text with ${field} or ${field;width} for path, type, slot,\n"
+                         "           subslot, package, name, version or card_types, and \\n, \\t, \\\\\n"
                          "  OP       lt le eq ne ge gt, or << <= = >= >>, as dpkg --compare-versions\n"
                          "\n"
                          "Options go before the operands, and may be abbreviated.\n"
@@ -49,14 +52,15 @@ constexpr char kHelp[] = "\n"
 
 // Values getopt_long gives for the long options: none is a character, so
 // that an option given an argument tells apart from an unknown short one.
-enum OptionValue { kHelpOption = 0x100, kVersionOption, kShellOption, kJsonOption };
+enum OptionValue { kHelpOption = 0x100, kVersionOption, kShellOption, kJsonOption, kFormatOption };
 
 // The forms of output beyond the one for people, as the options that ask
 // for them.
-enum FormatOption : unsigned { kShell = 1U << 0, kJson = 1U << 1 };
+enum FormatOption : unsigned { kShell = 1U << 0, kJson = 1U << 1, kCustom = 1U << 2 };
 
 constexpr option kFormatOptions[] = {{"shell", no_argument, nullptr, kShellOption},
-                                     {"json", no_argument, nullptr, kJsonOption}};
+                                     {"json", no_argument, nullptr, kJsonOption},
+                                     {"format", required_argument, nullptr, kFormatOption}};
 
 // Reports a usage error, with the word at fault if there is one; its
 // status.
@@ -77,7 +81,9 @@ Status refused_option(char **args, const option *options)
 {
     for (const option *known = options; known->name != nullptr; ++known) {
         if (optopt == known->val) {
-            return usage_error("option '--%s' takes no argument", known->name);
+            return usage_error(known->has_arg == required_argument ? "option '--%s' needs an argument"
+                                                                   : "option '--%s' takes no argument",
+                               known->name);
         }
     }
     if (optopt != 0) {
@@ -90,6 +96,7 @@ Status refused_option(char **args, const option *options)
 // What a subcommand is given once its options are read.
 struct Invocation {
     Format format;
+    const char *custom; // the format of --format
     char **operands;
     int count;
 };
@@ -184,7 +191,18 @@ Status run_show(const Subcommand & /*unused*/, const Invocation &invocation)
     if (resolved != pkginfo::kSuccess) {
         return resolved;
     }
-    return pkginfo::print_show(path, invocation.format);
+    // Where the file lies in the tree, as list gives it: nowhere for a FILE
+    // operand or the boot packages' file.
+    pkginfo::Record place{path, nullptr, nullptr, nullptr, nullptr, nullptr};
+    char slot[16];
+    char subslot[16];
+    int card[3] = {};
+    if (invocation.count == 4 && std::strcmp(path, "/.pkginfo") != 0 && parse_card(invocation.operands, 3, card)) {
+        std::snprintf(slot, sizeof slot, "%d", card[1]);
+        std::snprintf(subslot, sizeof subslot, "%d", card[2] == -1 ? 0 : card[2]);
+        place = {path, pkginfo::kCardTypeNames[card[0]], slot, subslot, invocation.operands[3], nullptr};
+    }
+    return pkginfo::print_show(path, invocation.format, invocation.custom, place);
 }
 
 Status run_list(const Subcommand & /*unused*/, const Invocation &invocation)
@@ -202,7 +220,7 @@ Status run_list(const Subcommand & /*unused*/, const Invocation &invocation)
     filter.slot = card[1];
     filter.by_subslot = invocation.count > 2;
     filter.subslot = card[2];
-    return pkginfo::print_list(invocation.format, filter);
+    return pkginfo::print_list(invocation.format, invocation.custom, filter);
 }
 
 // Whether `versions[0] relation versions[1]` holds, as in dpkg's
@@ -254,8 +272,8 @@ const Subcommand kSubcommands[] = {
     {"name", 0, run_entry, &pkginfo::kEntryKinds[0]},
     {"version", 0, run_entry, &pkginfo::kEntryKinds[1]},
     {"card-types", 0, run_entry, &pkginfo::kEntryKinds[2]},
-    {"show", kShell | kJson, run_show, nullptr},
-    {"list", kShell | kJson, run_list, nullptr},
+    {"show", kShell | kJson | kCustom, run_show, nullptr},
+    {"list", kShell | kJson | kCustom, run_list, nullptr},
     {"compare-versions", 0, run_compare_versions, nullptr},
 };
 
@@ -292,19 +310,29 @@ Status run(int count, char **args)
         }
     }
     Format format = Format::people;
+    const char *custom = nullptr;
     optind = 0;
     // '+': operands end the options, so that a SUBSLOT of -1 is an operand.
     for (int c; (c = getopt_long(count, args, "+", options, nullptr)) != -1;) {
         if (c == '?') {
             return refused_option(args, options);
         }
-        const Format chosen = c == kShellOption ? Format::shell : Format::json;
+        const Format chosen = c == kShellOption ? Format::shell : c == kJsonOption ? Format::json : Format::custom;
         if (format != Format::people && format != chosen) {
-            return usage_error("--shell and --json exclude each other");
+            return usage_error(format == Format::custom || chosen == Format::custom
+                                   ? "--format excludes --shell and --json"
+                                   : "--shell and --json exclude each other");
         }
         format = chosen;
+        custom = chosen == Format::custom ? optarg : custom;
     }
-    const Invocation invocation{format, args + optind, count - optind};
+    if (custom != nullptr) {
+        char fault[64];
+        if (const char *why = pkginfo::format_fault(custom, fault, sizeof fault)) {
+            return usage_error(why, fault);
+        }
+    }
+    const Invocation invocation{format, custom, args + optind, count - optind};
     const bool after_double_dash = optind > 1 && std::strcmp(args[optind - 1], "--") == 0;
     if (const char *word = misplaced_option(invocation.operands, invocation.count, after_double_dash)) {
         return usage_error("options go before the operands, and '%s' comes after one", word);

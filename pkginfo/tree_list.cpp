@@ -1,5 +1,7 @@
 #include "tree_list.h"
 
+#include "custom_format.h"
+
 #include "operands.h"
 #include "package_file.h"
 #include "pkg_utils.h"
@@ -19,15 +21,6 @@ namespace {
 constexpr char kTree[] = "/tmp/sw";
 
 // A package as the walk found it; null identity for the boot file.
-struct Found {
-    const char *path;
-    const char *type;
-    const char *slot;
-    const char *subslot;
-    const char *package;
-    const Entries *entries;
-};
-
 // Paths compare as if every name ended in the '/' that follows it in the
 // path, so that listing each directory in this order lists whole paths in
 // byte order: "core" comes after "core-utils" as "core/" does.
@@ -59,7 +52,10 @@ int not_dots(const dirent *entry)
 
 class Listing {
   public:
-    Listing(Format format, const ListFilter &filter) : format_(format), filter_(filter), escape_(escapes_for(stdout)) {}
+    Listing(Format format, const char *custom, const ListFilter &filter)
+        : format_(format), custom_(custom), filter_(filter), escape_(escapes_for(stdout))
+    {
+    }
 
     Status run()
     {
@@ -70,7 +66,7 @@ class Listing {
         if (filter_.card_type < 0) {
             PathBuffer boot;
             pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
-            print_package(Found{boot, nullptr, nullptr, nullptr, nullptr, nullptr});
+            print_package(Record{boot, nullptr, nullptr, nullptr, nullptr, nullptr});
         }
         walk_tree();
         return status_;
@@ -191,7 +187,7 @@ class Listing {
             PathBuffer located;
             pkg_get_pkginfo_path(type, slot, subslot, package, located, sizeof located);
             if (std::strcmp(walked, located) == 0) {
-                print_package(Found{located, kCardTypeNames[type], slot_name, subslot_name, package, nullptr});
+                print_package(Record{located, kCardTypeNames[type], slot_name, subslot_name, package, nullptr});
             }
         });
     }
@@ -199,7 +195,7 @@ class Listing {
     // Prints the package `found`, if its file is there: a package removed
     // while the listing runs is passed over as one removed before.  Any
     // other failure is reported.
-    void print_package(Found found)
+    void print_package(Record found)
     {
         const PackageFile file(found.path);
         if (file.status() == kNotThere || file.error() == ENOTDIR) {
@@ -226,10 +222,13 @@ class Listing {
         case Format::people:
             print_row(found);
             break;
+        case Format::custom:
+            put_formatted(custom_, found, escape_, stdout);
+            break;
         }
     }
 
-    void print_json(const Found &found) const
+    void print_json(const Record &found) const
     {
         const auto string_or_null = [this](const char *key, const char *text, bool found_text) {
             std::printf(",\"%s\":", key);
@@ -254,7 +253,7 @@ class Listing {
 
     // One line of assignments, the empty string for what is not there; a
     // path with a line feed cannot be one line, and is left out.
-    void print_shell(const Found &found)
+    void print_shell(const Record &found)
     {
         if (std::strchr(found.path, '\n') != nullptr) {
             complain("%s: a line feed in the path, which the shell form cannot put on one line", found.path);
@@ -280,7 +279,7 @@ class Listing {
         }
     }
 
-    void print_row(const Found &found) const
+    void print_row(const Record &found) const
     {
         const char *dash = "-";
         const auto value = [&](std::size_t i) { return found.entries->found[i] ? found.entries->values[i] : dash; };
@@ -314,6 +313,7 @@ class Listing {
     }
 
     Format format_;
+    const char *custom_;
     ListFilter filter_;
     bool escape_;
     Status status_ = kSuccess;
@@ -321,9 +321,9 @@ class Listing {
 
 } // namespace
 
-Status print_list(Format format, const ListFilter &filter)
+Status print_list(Format format, const char *custom, const ListFilter &filter)
 {
-    return Listing(format, filter).run();
+    return Listing(format, custom, filter).run();
 }
 
 } // namespace pkginfo

@@ -19,12 +19,12 @@ struct ListFilter {
 
 // Prints the packages below /tmp/sw that `filter` takes and whose path is
 // the one the locator gives for their directories, sorted by path, in
-// `format`: a row a package for people, a line of shell assignments, or
-// JSON Lines.  Unfiltered, the boot packages' file comes first, if there
-// is one.  Directories that do not fit the layout are passed over; a file
+// `format`: a row a package for people, a line of shell assignments, JSON
+// Lines, or the caller's format `custom`.  Unfiltered, the boot packages'
+// file comes first, if there is one.  Directories that do not fit the layout are passed over; a file
 // or directory that cannot be read is reported, as is a package the shell
 // form cannot put on one line, and gives kFailure once the listing is done.
-Status print_list(Format format, const ListFilter &filter);
+Status print_list(Format format, const char *custom, const ListFilter &filter);
 
 } // namespace pkginfo
 

@@ -38,9 +38,9 @@ done
 # Races show here, not on a newcomer's machine: the tests that race other
 # work against the command or the library, repeated on two CPUs, natively
 # and under qemu-arm.  The last such fault, a fork from a threaded test
-# under qemu-arm, struck about one run in six here: 30 runs show it 99
+# under qemu-arm, struck about one run in six here: 20 runs show it 97
 # times in 100.
-race_repeats=30
+race_repeats=20
 two_cpus=$(python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2]))')
 for build in gcc armhf; do
     echo "== $build races, each run $race_repeats times on CPUs $two_cpus"

@@ -127,7 +127,8 @@ TEST(PkginfoCommand, HelpAndVersionGoToStdout)
     const CommandResult help = run_pkginfo({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n", 0), 0U) << help.out;
-    EXPECT_NE(help.out.find("       pkginfo list [--json | --shell] [TYPE [SLOT [SUBSLOT]]]\n"), std::string::npos);
+    EXPECT_NE(help.out.find("       pkginfo list [--json | --shell | --format FORMAT] [TYPE [SLOT [SUBSLOT]]]\n"),
+              std::string::npos);
     EXPECT_EQ(help.err, "");
     const CommandResult h = run_pkginfo({"-h"});
     EXPECT_EQ(h.status, 0);
