@@ -7,7 +7,8 @@
 #  - `pkginfo list --json` over a generated tree of 10,000 packages against
 #    a find -exec awk one-liner that prints the same three entries and a
 #    plain C walk that opens and reads each file once (bench/list_floor.c),
-#    medians of 10 runs each (bounds: 0.5x awk, 1.5x the walk), and the
+#    medians of 10 runs each against awk (bound: 0.5x awk) and of 5 rounds
+#    of 10 against the walk (bound: 1.5x the walk), and the
 #    system calls it makes on each package's file, as strace counts them
 #    (bound: one open and two reads, none through /proc);
 #  - `pkginfo list --shell fp 3`, one card's packages, against the whole
@@ -22,8 +23,10 @@
 # mount namespace, says it skipped.
 # usage: bench/pkginfo_cost.sh
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
+# One locale whatever the machine's, for the tools parsed here and the
+# commands timed: glibc's own C.UTF-8, a script's usual one, in which sed
+# loads its locale as scripts see it.
+LC_ALL=C.UTF-8
 export LC_ALL
 cd "$(dirname "$0")/.."
 . scripts/skips.sh
@@ -75,7 +78,12 @@ awk_list="find /tmp/sw -path '*/mount/.pkginfo' -exec awk 'FNR == 1 && NR > 1 { 
 [ "$(sh -c "$awk_list" | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: the awk one-liner lost packages" >&2; exit 1; }
 [ "$("$floor" | wc -l)" -eq 10000 ] || { echo "pkginfo_cost: the plain C walk lost packages" >&2; exit 1; }
 hyperfine --style none --warmup 1 --runs 10 --export-json "$work/list.json" "'$pkginfo' list --json >/dev/null" \
-    "$awk_list >/dev/null" "'$floor' >/dev/null" >/dev/null 2>>"$work/hyperfine.log"
+    "$awk_list >/dev/null" >/dev/null 2>>"$work/hyperfine.log"
+# The floor is cheap to run: more rounds, alternating, for a steadier ratio.
+for round in 1 2 3 4 5; do
+    hyperfine -N --style none --warmup 1 --runs 10 --export-json "$work/floor-$round.json" \
+        --output=null "'$pkginfo' list --json" "'$floor'" >/dev/null 2>>"$work/hyperfine.log"
+done
 # The system calls on each package's file, by the path strace shows with
 # each descriptor.
 if command -v strace >/dev/null; then
@@ -125,11 +133,13 @@ print("start-up, 100-byte file: pkginfo version %.0f us, sed %.0f us (medians of
       "(bound 0.80x: %s)" % (ours * 1e6, sed * 1e6, runs, ratio, "within" if ratio <= 0.8 else "OVER"))
 if not os.path.exists(work + "/list.json"):
     sys.exit(0)
-(ours, awk, floor), runs = medians([work + "/list.json"])
-print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms, a plain C walk %.0f ms (medians of %d "
-      "runs each): %.2fx the walk (bound 1.5x: %s), %.2fx awk (bound 0.50x: %s)"
-      % (ours * 1e3, awk * 1e3, floor * 1e3, runs, ours / floor, "within" if ours / floor <= 1.5 else "OVER",
-         ours / awk, "within" if ours / awk <= 0.5 else "OVER"))
+(ours, awk), runs = medians([work + "/list.json"])
+print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms (medians of %d runs each): %.2fx "
+      "(bound 0.50x: %s)" % (ours * 1e3, awk * 1e3, runs, ours / awk, "within" if ours / awk <= 0.5 else "OVER"))
+(ours, floor), runs = medians(sorted(glob.glob(work + "/floor-*.json")))
+print("10,000 packages: pkginfo list --json %.0f ms, a plain C walk that opens and reads each file once %.0f ms "
+      "(medians of %d runs each): %.2fx (bound 1.5x: %s)"
+      % (ours * 1e3, floor * 1e3, runs, ours / floor, "within" if ours / floor <= 1.5 else "OVER"))
 if os.path.exists(work + "/list.strace"):
     opens = reads = via_proc = 0
     for line in open(work + "/list.strace", errors="replace"):

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the built pkginfo command: built for the target, needing only the
-# library, libbsd and the C library (no C++ runtime, whose load would slow
-# every start), without a run path, and hardened as a distribution builds.
+# library and the C library (no C++ runtime, nor libbsd, whose load would
+# slow every start), without a run path, and hardened as a distribution
+# builds.
 # usage: check_command.sh PROGRAM TARGET   (TARGET: armhf or x86-64)
 set -u
 # The tools' messages and order, as parsed here, whatever the machine's locale.
@@ -23,11 +24,10 @@ esac
 echo "$header" | grep -qE "$machine" || fail "not built for $target"
 
 needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-# libbsd for the reader linked in, which the library loads anyway.
 case $target in
     # Where glibc keeps the stack protector's guard in its loader.
-    armhf) expected="ld-linux-armhf.so.3 libbsd.so.0 libc.so.6 libpkg_utils.so " ;;
-    *) expected="libbsd.so.0 libc.so.6 libpkg_utils.so " ;;
+    armhf) expected="ld-linux-armhf.so.3 libc.so.6 libpkg_utils.so " ;;
+    *) expected="libc.so.6 libpkg_utils.so " ;;
 esac
 [ "$needed" = "$expected" ] || fail "needs '$needed', expected '$expected'"
 echo "$dynamic" | grep -qE '\((RPATH|RUNPATH)\)' && fail "has a run path"
