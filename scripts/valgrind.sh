@@ -20,7 +20,7 @@ cmake -S . -B $build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
 cmake --build $build -j "$(nproc)"
 rm -f $build/Testing/Temporary/MemoryChecker.*.log $build/Testing/Temporary/LastDynamicAnalysis_*.log
 run_ctest valgrind $build -T memcheck \
-    -E '^(library_surface|command_surface|cpp_dropped_result_warns|benchmark_smoke|Load\.|StackDepth\.)'
+    -E '^(library_surface|command_surface|command_under_valgrind|cpp_dropped_result_warns|benchmark_smoke|Load\.|StackDepth\.)'
 
 # valgrind lists every descriptor open at exit; those the test opened itself
 # carry a backtrace instead of "<inherited from parent>".
