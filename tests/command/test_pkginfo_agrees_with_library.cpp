@@ -136,14 +136,24 @@ TEST(PkginfoAgreesWithTheLibrary, ShowShellAssignsWhatTheReadersGive)
 {
     const FixtureDir dir;
     std::mt19937 random(20261224);
-    std::string script = "cd " + sh_quoted(dir.path(".")) + " || exit\n";
+    // Scripts of a batch of files each, so that each runs well within the
+    // runner's deadline under emulation.
+    constexpr int kBatch = 25;
+    std::vector<std::string> scripts;
     std::vector<std::string> files;
     for (int i = 0; i < kFiles; ++i) {
         files.push_back(dir.write("f" + std::to_string(i), generated_file(random)));
-        script += "pkginfo show --shell f" + std::to_string(i) + " 2>/dev/null; echo \"status=$?\"\n";
+        if (i % kBatch == 0) {
+            scripts.push_back("cd " + sh_quoted(dir.path(".")) + " || exit\n");
+        }
+        scripts.back() += "pkginfo show --shell f" + std::to_string(i) + " 2>/dev/null; echo \"status=$?\"\n";
     }
-    const CommandResult got = run_shell({"sh"}, script);
-    ASSERT_EQ(got.status, 0) << got.err;
+    CommandResult got;
+    for (const std::string &script : scripts) {
+        const CommandResult batch = run_shell({"sh"}, script);
+        ASSERT_EQ(batch.status, 0) << batch.err;
+        got.out += batch.out;
+    }
 
     std::size_t at = 0;
     const auto next_line = [&]() {
