@@ -11,9 +11,9 @@
 namespace pkginfo {
 
 const EntryKind kEntryKinds[3] = {
-    {"name", "name", "name", "Name"},
-    {"version", "version", "version", ".Version"},
-    {"card-types", "card types", "card_types", ".CardTypes"},
+    {"name", "name", "Name"},
+    {"version", "version", ".Version"},
+    {"card types", "card_types", ".CardTypes"},
 };
 
 namespace {

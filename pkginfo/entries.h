@@ -11,10 +11,9 @@ namespace pkginfo {
 // Exit statuses, as grep and dpkg-query have them.
 enum Status { kSuccess = 0, kNotThere = 1, kFailure = 2 };
 
-// One entry of a file: the subcommand that prints it, its label for people
-// and its field in JSON and shell output, and its key.
+// One entry of a file: its label for people, its field in JSON and shell
+// output, and its key.
 struct EntryKind {
-    const char *subcommand;
     const char *label;
     const char *field;
     const char *key;

@@ -20,7 +20,6 @@ void note(const void *ptr, std::size_t size)
 {
     if (counting && ptr != nullptr) {
         ++tally.allocations;
-        tally.largest = std::max(tally.largest, size);
         tally.bytes += size;
     }
 }

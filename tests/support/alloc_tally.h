@@ -8,7 +8,6 @@
 struct AllocTally {
     int allocations = 0;
     int frees = 0;
-    std::size_t largest = 0;
     std::size_t bytes = 0; // all allocations together
 };
 

@@ -226,6 +226,11 @@ std::string make_private_root(std::string *root, RootTree tree)
 
 bool write_tree_file(const std::string &path, const std::string &contents)
 {
+    // Nothing is ever written on the machine's own file system.
+    const std::string below = std::string(kTree) + "/";
+    if (path.compare(0, below.size(), below) != 0 || ("/" + path + "/").find("/../") != std::string::npos) {
+        return false;
+    }
     struct stat tree {};
     if (stat(kTree, &tree) != 0 || tree.st_dev != private_tree_device) {
         return false;

@@ -31,7 +31,8 @@ std::string make_private_root(std::string *root, RootTree tree = RootTree::shown
 
 // Writes `contents` to `path` below the private tree, making its
 // directories (mode 0755; the file 0644, whatever the umask); returns false
-// if it cannot, or if /tmp/sw is not the private tree's latest tmpfs.
+// if it cannot, if /tmp/sw is not the private tree's latest tmpfs, or if
+// `path` does not lie below /tmp/sw or holds a ".." that could climb out.
 bool write_tree_file(const std::string &path, const std::string &contents);
 
 // For a fixture's SetUp: skips the test, with the reason, where the system
