@@ -4,7 +4,8 @@
 # (the armhf ones under qemu-arm, then again on a real 32-bit ARM kernel
 # under qemu-system-arm); the tests that race other work against the
 # command or the library, many times on two CPUs; the native suite once
-# more as an unprivileged user; the cost of the pkginfo command; then the
+# more as an unprivileged user, and the tree's tests as root without
+# CAP_SYS_ADMIN; the cost of the pkginfo command; then the
 # reliability runs (sanitizers, valgrind, 60 seconds of fuzzing per
 # target, static checks)
 # and the packaging checks (interface, ABI baselines, installed consumers, a
@@ -50,7 +51,19 @@ done
 
 scripts/arm-system.sh
 scripts/unprivileged.sh
-bench/pkginfo_cost.sh
+# Root without CAP_SYS_ADMIN, as in a container, where the private tree
+# takes the path through a user namespace.
+if [ "$(id -u)" -eq 0 ]; then
+    echo "== gcc, as root without CAP_SYS_ADMIN"
+    setpriv --bounding-set=-sys_admin sh -c '. scripts/skips.sh && run_ctest "$@"' no-sys-admin \
+        "gcc without CAP_SYS_ADMIN" build/gcc -R '^(PkginfoTree|PrivateTree)\.'
+fi
+# Timing bounds stay out of the verdict, as the machines are noisy, but
+# every one that was over is listed at the end.
+cost_status=0
+bench/pkginfo_cost.sh >build/pkginfo-cost.txt || cost_status=$?
+cat build/pkginfo-cost.txt
+[ "$cost_status" -eq 0 ] || exit "$cost_status"
 scripts/sanitize.sh
 scripts/valgrind.sh
 scripts/fuzz.sh 60
@@ -66,6 +79,12 @@ if [ "$(scripts/tree-listing.sh)" != "$tree_before" ]; then
     exit 1
 fi
 echo "test: every check passed; /tmp/sw as it was"
+if grep -q 'OVER)' build/pkginfo-cost.txt; then
+    echo "test: timing bounds over on this machine, which fail nothing:"
+    grep 'OVER)' build/pkginfo-cost.txt | sed 's/^/  /'
+else
+    echo "test: every timing bound within"
+fi
 if [ -s "$PKG_UTILS_SKIPS" ]; then
     echo "test: skipped, as this machine makes them impossible:"
     sed 's/^/  /' "$PKG_UTILS_SKIPS"
