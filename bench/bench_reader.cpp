@@ -211,5 +211,6 @@ Report register_reader_benchmarks(const FixtureDir &dir)
                                  file.fgets_bound, ""});
     }
     report.counter_bounds.push_back({"/pkg_get_version", "allocations", 0});
+    report.counter_bounds.push_back({"/pkg_get_version", "peak_stack_B", 3072});
     return report;
 }

@@ -43,5 +43,5 @@ int main(int argc, char **argv)
     RatioReporter reporter(report);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return 0;
+    return reporter.counter_over() ? 1 : 0;
 }

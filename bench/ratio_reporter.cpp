@@ -63,6 +63,7 @@ void RatioReporter::Finalize()
             std::fprintf(out, "  %s %.0f", counter.c_str(), value);
             if (const CounterBound *bound = bound_for(name, counter)) {
                 std::fprintf(out, " (bound %.0f: %s)", bound->bound, value <= bound->bound ? "within" : "OVER");
+                counter_over_ = counter_over_ || value > bound->bound;
             }
         }
         std::fprintf(out, "\n");

@@ -18,7 +18,9 @@ struct Ratio {
 };
 
 // A counter that every benchmark whose name ends in `suffix` must keep at
-// or below `bound`.
+// or below `bound`: allocations and stack, which are the same on every run,
+// so that one over its bound fails the run, where a time over its bound
+// (the machine may be busy) is only reported.
 struct CounterBound {
     std::string suffix;
     std::string counter;
@@ -35,6 +37,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     explicit RatioReporter(Report report) : report_(std::move(report)) {}
     void ReportRuns(const std::vector<Run> &runs) override;
     void Finalize() override;
+    // Whether a counter was over its bound.
+    bool counter_over() const { return counter_over_; }
 
   private:
     const CounterBound *bound_for(const std::string &name, const std::string &counter) const;
@@ -42,6 +46,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     Report report_;
     std::map<std::string, double> medians_;
     std::map<std::string, std::map<std::string, double>> counters_;
+    bool counter_over_ = false;
 };
 
 #endif
