@@ -100,9 +100,8 @@ enum pkg_card_type { PKG_CARD_RP = 0, PKG_CARD_FP = 1, PKG_CARD_CC = 2, PKG_CARD
  *
  * The value of ".CardTypes" is returned as one string, neither split nor
  * checked.  No call allocates memory.  A call uses at most 3 KiB of stack,
- * the C library's part included (measured: 2,856 bytes on x86-64, 216
- * under the bound; 2,688 on armhf), so a 16 KiB thread stack of which
- * 8 KiB are already used is enough.  Not counted is the dynamic linker's
+ * the C library's part included, so a 16 KiB thread stack of which 8 KiB
+ * are already used is enough.  Not counted is the dynamic linker's
  * lazy binding of a program's first call into a library, which takes stack
  * of its own, as much as the CPU's vector registers need (about 1.4 KiB
  * with AVX2, over 3 KiB with AVX-512); a program linked with -z now, or
