@@ -194,7 +194,10 @@ Status run_show(const Subcommand & /*unused*/, const Invocation &invocation)
     // Where the file lies in the tree, as list gives it: nowhere for a FILE
     // operand or the boot packages' file.
     pkginfo::Record place{path, nullptr, nullptr, nullptr, nullptr, nullptr};
+    // place points into these after the if.
+    // cppcheck-suppress variableScope
     char slot[16];
+    // cppcheck-suppress variableScope
     char subslot[16];
     int card[3] = {};
     if (invocation.count == 4 && std::strcmp(path, "/.pkginfo") != 0 && parse_card(invocation.operands, 3, card)) {
@@ -252,7 +255,7 @@ Status run_compare_versions(const Subcommand & /*unused*/, const Invocation &inv
     }
     pkginfo::Version versions[2];
     for (int i = 0; i < 2; ++i) {
-        const char *const text = invocation.operands[i * 2];
+        const char *const text = invocation.operands[i == 0 ? 0 : 2];
         const char *why = nullptr;
         const pkginfo::VersionSyntax syntax = pkginfo::parse_version(text, &versions[i], &why);
         if (syntax == pkginfo::VersionSyntax::refused) {

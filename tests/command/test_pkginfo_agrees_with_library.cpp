@@ -135,22 +135,24 @@ constexpr std::array<ReaderOf, 3> kReaders = {
 TEST(PkginfoAgreesWithTheLibrary, ShowShellAssignsWhatTheReadersGive)
 {
     const FixtureDir dir;
-    std::mt19937 random(20261224);
+    std::mt19937 random(20261224); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must replay
     // Scripts of a batch of files each, so that each runs well within the
     // runner's deadline under emulation.
     constexpr int kBatch = 25;
     std::vector<std::string> scripts;
     std::vector<std::string> files;
+    std::string script;
     for (int i = 0; i < kFiles; ++i) {
         files.push_back(dir.write("f" + std::to_string(i), generated_file(random)));
-        if (i % kBatch == 0) {
-            scripts.push_back("cd " + sh_quoted(dir.path(".")) + " || exit\n");
+        script += "pkginfo show --shell f" + std::to_string(i) + " 2>/dev/null; echo \"status=$?\"\n";
+        if ((i + 1) % kBatch == 0 || i + 1 == kFiles) {
+            scripts.push_back("cd " + sh_quoted(dir.path(".")) + " || exit\n" + script);
+            script.clear();
         }
-        scripts.back() += "pkginfo show --shell f" + std::to_string(i) + " 2>/dev/null; echo \"status=$?\"\n";
     }
     CommandResult got;
-    for (const std::string &script : scripts) {
-        const CommandResult batch = run_shell({"sh"}, script);
+    for (const std::string &each : scripts) {
+        const CommandResult batch = run_shell({"sh"}, each);
         ASSERT_EQ(batch.status, 0) << batch.err;
         got.out += batch.out;
     }
@@ -158,7 +160,7 @@ TEST(PkginfoAgreesWithTheLibrary, ShowShellAssignsWhatTheReadersGive)
     std::size_t at = 0;
     const auto next_line = [&]() {
         const std::size_t end = got.out.find('\n', at);
-        const std::string line = got.out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        std::string line = got.out.substr(at, end == std::string::npos ? std::string::npos : end - at);
         at = end == std::string::npos ? got.out.size() : end + 1;
         return line;
     };

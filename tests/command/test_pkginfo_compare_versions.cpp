@@ -167,8 +167,9 @@ TEST(CompareVersionsAgainstDpkg, GeneratedPairsGetDpkgsVerdicts)
     // Scripts of a batch of pairs each, so that each runs well within the
     // runner's deadline under emulation.
     constexpr int kBatch = 50;
-    std::mt19937 random(20261224);
+    std::mt19937 random(20261224); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must replay
     std::vector<std::string> scripts;
+    std::string script;
     std::vector<std::string> pairs;
     for (int i = 0; i < kPairs; ++i) {
         const std::string a = generated_version(random);
@@ -182,15 +183,16 @@ TEST(CompareVersionsAgainstDpkg, GeneratedPairsGetDpkgsVerdicts)
         // the first sorts before.
         const std::string operands = sh_quoted(a) + (i % 2 == 0 ? " eq " : " lt ") + sh_quoted(b);
         pairs.push_back(operands);
-        if (i % kBatch == 0) {
-            scripts.emplace_back();
+        script += "dpkg --compare-versions " + operands + " 2>/dev/null; d=$?; pkginfo compare-versions " + operands +
+                  " 2>/dev/null; echo \"$d $?\"\n";
+        if ((i + 1) % kBatch == 0 || i + 1 == kPairs) {
+            scripts.push_back(script);
+            script.clear();
         }
-        scripts.back() += "dpkg --compare-versions " + operands + " 2>/dev/null; d=$?; pkginfo compare-versions " +
-                          operands + " 2>/dev/null; echo \"$d $?\"\n";
     }
     std::string verdicts;
-    for (const std::string &script : scripts) {
-        const CommandResult batch = run_shell({"sh"}, script);
+    for (const std::string &each : scripts) {
+        const CommandResult batch = run_shell({"sh"}, each);
         ASSERT_EQ(batch.status, 0) << batch.err;
         verdicts += batch.out;
     }

@@ -233,16 +233,12 @@ TEST(PkginfoCommand, MessagesCutLongDataAtTheirEdge)
     in_dir.cwd = dir.path(".");
     const std::string reason = std::string(": ") + std::strerror(ENOENT) + "\n";
     for (const std::size_t length : {std::size_t{1026}, std::size_t{1027}, std::size_t{1028}, std::size_t{3000}}) {
-        // Names of up to 255 bytes, joined by slashes, that lead nowhere.
-        std::string path;
-        while (path.size() < length) {
-            path += std::string(std::min<std::size_t>(200, length - path.size() - (path.empty() ? 0 : 1)), 'a');
-            if (path.size() < length) {
-                path += '/';
-            }
+        // Names of 200 bytes, joined by slashes, that lead nowhere.
+        std::string path(length, 'a');
+        for (std::size_t slash = 200; slash < length; slash += 201) {
+            path[slash] = '/';
         }
-        path.back() = 'z';
-        ASSERT_EQ(path.size(), length);
+        path[length - 1] = 'z';
         const CommandResult got = run_pkginfo({"name", path}, in_dir);
         EXPECT_EQ(got.status, 1) << length;
         const std::string shown = length < 1028 ? path : path.substr(0, 512) + "..." + path.substr(length - 512);
