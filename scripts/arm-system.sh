@@ -161,7 +161,11 @@ chmod -R u=rwX,go=rX "$root"
 echo "== booting $(basename "$vmlinuz") under qemu-system-arm (limit ${limit}s)"
 console=$work/console.log
 status=0
-timeout "$limit" qemu-system-arm -M virt -cpu cortex-a15 -smp 4 -m 1024 -nographic -no-reboot -net none \
+# No more processors than the machine has: on two cores, four would spin
+# on each other's locks, and the threaded tests take minutes.
+processors=$(nproc)
+[ "$processors" -le 4 ] || processors=4
+timeout "$limit" qemu-system-arm -M virt -cpu cortex-a15 -smp "$processors" -m 1024 -nographic -no-reboot -net none \
     -kernel "$vmlinuz" -initrd "$work/initramfs.gz" -append "console=ttyAMA0 rdinit=/init panic=-1 quiet" \
     </dev/null >"$console.raw" 2>&1 || status=$?
 tr -d '\r' <"$console.raw" >"$console"

@@ -160,8 +160,9 @@ std::string generated_version(std::mt19937 &random)
 
 TEST(CompareVersionsAgainstDpkg, GeneratedPairsGetDpkgsVerdicts)
 {
-    if (run_shell({"sh"}, "command -v dpkg").status != 0) {
-        GTEST_SKIP() << "no dpkg here to hold the ordering against";
+    // busybox's dpkg, on the ARM kernel's root, has no --compare-versions.
+    if (run_shell({"sh"}, "dpkg --compare-versions 1.0~rc1 lt 1.0 && ! dpkg --compare-versions 1 lt 1").status != 0) {
+        GTEST_SKIP() << "no dpkg here that compares versions, to hold the ordering against";
     }
     constexpr int kPairs = 400;
     // Scripts of a batch of pairs each, so that each runs well within the
