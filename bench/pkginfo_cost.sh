@@ -17,10 +17,8 @@
 # lists the build's library, so that the program built for installing finds
 # it as an installed one does, with no run path; the tree lies on a tmpfs on
 # /tmp/sw in a private tree of its own, as the tests lay theirs out, never
-# in the machine's.  Also prints the program's NEEDED entries and the
-# stripped size of the armhf one.  Expects build/gcc, and build/armhf for
-# the size, as scripts/test.sh builds them.  Where the system allows no
-# mount namespace, says it skipped.
+# in the machine's.  Expects build/gcc, as scripts/test.sh builds it.  Where
+# the system allows no mount namespace, says it skipped.
 # usage: bench/pkginfo_cost.sh
 set -eu
 # One locale whatever the machine's, for the tools parsed here and the
@@ -29,7 +27,7 @@ set -eu
 LC_ALL=C.UTF-8
 export LC_ALL
 cd "$(dirname "$0")/.."
-. scripts/skips.sh
+. scripts/lib.sh
 # ldconfig, for users whose PATH lacks the system directories.
 PATH=$PATH:/usr/sbin:/sbin
 top=$PWD
@@ -37,7 +35,7 @@ pkginfo=$top/build/gcc/pkginfo/pkginfo
 in_private_tree=$top/build/gcc/tests/support/in_private_tree
 floor=$top/build/gcc/bench/list_floor
 for program in "$pkginfo" "$in_private_tree" "$floor"; do
-    [ -x "$program" ] || { echo "pkginfo_cost: build build/gcc first (scripts/test.sh)" >&2; exit 1; }
+    [ -x "$program" ] || die "build build/gcc first (scripts/test.sh)"
 done
 work=$top/build/pkginfo-cost
 rm -rf "$work"
@@ -98,21 +96,21 @@ SCRIPT
 
 # Root where the system lets it mount; otherwise (another user, or root
 # without CAP_SYS_ADMIN, as in a container) root of a user namespace.
-namespace="--mount --propagation private"
-if [ "$(id -u)" -ne 0 ] || ! unshare $namespace true 2>/dev/null; then
-    namespace="--map-root-user $namespace"
+set -- --mount --propagation private
+if [ "$(id -u)" -ne 0 ] || ! unshare "$@" true 2>/dev/null; then
+    set -- --map-root-user "$@"
 fi
-if ! why=$(unshare $namespace true 2>&1); then
+if ! why=$(unshare "$@" true 2>&1); then
     skipped "pkginfo_cost: no mount namespace here to time the command in ($why)"
     exit 0
 fi
 # hyperfine's warnings of a noisy machine go to a log, shown if it fails.
-status=0
-unshare $namespace sh "$work/inside.sh" "$work" "$pkginfo" "$file" "$in_private_tree" "$floor" 2>"$work/inside.err" ||
-    status=$?
-if [ "$status" -eq 77 ]; then
+inside_status=0
+unshare "$@" sh "$work/inside.sh" "$work" "$pkginfo" "$file" "$in_private_tree" "$floor" 2>"$work/inside.err" ||
+    inside_status=$?
+if [ "$inside_status" -eq 77 ]; then
     skipped "pkginfo_cost: list over 10,000 packages: $(tail -n 1 "$work/inside.err")"
-elif [ "$status" -ne 0 ]; then
+elif [ "$inside_status" -ne 0 ]; then
     cat "$work/inside.err" "$work/hyperfine.log" >&2
     exit 1
 fi
@@ -154,10 +152,3 @@ if os.path.exists(work + "/list.strace"):
 print("10,000 packages: pkginfo list --shell fp 3 %.1f ms, pkginfo list --shell %.0f ms (medians of %d runs each): "
       "%.3fx" % (card * 1e3, whole * 1e3, runs, card / whole))
 PY
-echo "NEEDED: $(readelf -d "$pkginfo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
-arm=$top/build/armhf/pkginfo/pkginfo
-if [ -x "$arm" ]; then
-    arm-linux-gnueabihf-strip -o "$work/pkginfo.armhf" "$arm"
-    echo "armhf: $(wc -c <"$work/pkginfo.armhf") bytes stripped; NEEDED: $(readelf -d "$arm" |
-        sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')"
-fi

@@ -6,42 +6,38 @@
 # a change of the interface made on purpose.
 # usage: scripts/abi.sh [--update]
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-top=$PWD
+. scripts/lib.sh
+parse_in_c_locale
+install_deps test
 update=no
 [ "${1:-}" != "--update" ] || update=yes
 
-status=0
 for target in x86-64 armhf; do
     # Builds of their own: the comparison needs the debug information of an
     # optimised build, whatever build type the caller chose elsewhere.
     case $target in
-        x86-64) build=build/abi && set -- -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ ;;
-        armhf) build=build/abi-armhf && set -- "-DCMAKE_TOOLCHAIN_FILE=$top/cmake/arm-linux-gnueabihf.cmake" ;;
+        x86-64) build=build/abi compilers=gcc ;;
+        armhf) build=build/abi-armhf compilers=armhf ;;
     esac
-    cmake -S . -B $build "$@" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-    cmake --build $build -j "$(nproc)" --target pkg_utils >/dev/null
+    configure "$build" "$compilers" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+    compile "$build" pkg_utils >/dev/null
     lib=$build/pkg_utils/libpkg_utils.so
     baseline=abi/libpkg_utils.$target.abi
 
     if [ "$update" = yes ]; then
         abidw --no-corpus-path --no-comp-dir-path --no-show-locs --headers-dir pkg_utils --drop-private-types \
-            --out-file "$baseline" $lib
+            --out-file "$baseline" "$lib"
         echo "abi: wrote $baseline"
         continue
     fi
-    if abidiff --headers-dir2 pkg_utils --drop-private-types --fail-no-debug-info "$baseline" $lib; then
+    if abidiff --headers-dir2 pkg_utils --drop-private-types --fail-no-debug-info "$baseline" "$lib"; then
         echo "abi: $target same as $baseline"
     else
-        echo "abi: the $target library's ABI differs from $baseline (abidiff status $?)" >&2
-        status=1
+        fail "the $target library's ABI differs from $baseline (abidiff status $?)"
     fi
 done
 if [ $status -ne 0 ]; then
-    echo "abi: if the change is meant, run scripts/abi.sh --update and commit the baselines" >&2
+    echo "$me: if the change is meant, run scripts/abi.sh --update and commit the baselines" >&2
 fi
 exit $status

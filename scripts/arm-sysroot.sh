@@ -9,11 +9,10 @@
 # needs more than libc, libbsd and the loader.  Then runs the example from
 # the sysroot under qemu-arm -L.
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+. scripts/lib.sh
+parse_in_c_locale
+install_deps test
 top=$(pwd -P)
 work=$top/build/arm-sysroot
 sysroot=$work/sysroot
@@ -39,11 +38,13 @@ build=$work/build
 log=$work/build.log
 rm -rf "$build"
 # The caller's LDFLAGS stay; --trace lists every file each link reads.
-LDFLAGS="${LDFLAGS:-} -Wl,--trace" cmake -S . -B "$build" \
-    -DCMAKE_TOOLCHAIN_FILE="$top/cmake/arm-linux-gnueabihf.cmake" -DCMAKE_SYSROOT="$sysroot" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_C_COMPILER_TARGET=arm-linux-gnueabihf \
-    -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_TARGET=arm-linux-gnueabihf \
-    -DBUILD_TESTING=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
+(
+    LDFLAGS="${LDFLAGS:-} -Wl,--trace"
+    export LDFLAGS
+    configure "$build" armhf -DCMAKE_SYSROOT="$sysroot" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_C_COMPILER_TARGET=arm-linux-gnueabihf \
+        -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_COMPILER_TARGET=arm-linux-gnueabihf -DBUILD_TESTING=OFF >/dev/null
+)
 cmake --build "$build" -j "$(nproc)" -- VERBOSE=1 >"$log" 2>&1 || { tail -n 40 "$log"; exit 1; }
 
 # Every file a link read, archive members by their archive, links followed
@@ -55,30 +56,28 @@ inputs=$(sed -n 's/^(\(\/[^)]*\)).*$/\1/p; /^\//p' "$log" | while IFS= read -r p
     path=$(realpath "$path")
     case $path in "$build"/*) ;; *) echo "$path" ;; esac
 done | sort -u)
-[ -n "$inputs" ] || { echo "arm-sysroot: no link inputs traced in $log" >&2; exit 1; }
+[ -n "$inputs" ] || die "no link inputs traced in $log"
 outside=$(echo "$inputs" | while IFS= read -r path; do
     case $path in "$sysroot"/*) ;; *) echo "$path" ;; esac
 done)
-if [ -n "$outside" ]; then
-    echo "arm-sysroot: links read files from outside the sysroot:" >&2
-    echo "$outside" >&2
-    exit 1
-fi
+[ -z "$outside" ] || die "links read files from outside the sysroot:
+$outside"
 echo "arm-sysroot: every one of the $(echo "$inputs" | wc -l) files the links read lies in the sysroot"
 
 lib=$build/pkg_utils/libpkg_utils.so
-needed=$(readelf -d "$lib" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
-[ "$needed" = "ld-linux-armhf.so.3 libbsd.so.0 libc.so.6 " ] ||
-    { echo "arm-sysroot: the library needs $needed" >&2; exit 1; }
-readelf -h "$lib" | grep -q 'Machine: *ARM' || { echo "arm-sysroot: $lib is not an ARM object" >&2; exit 1; }
+needed=$(needed_of "$lib" | sort | tr '\n' ' ')
+[ "$needed" = "ld-linux-armhf.so.3 libbsd.so.0 libc.so.6 " ] || die "the library needs $needed"
+readelf -h "$lib" | grep -q 'Machine: *ARM' || die "$lib is not an ARM object"
 echo "arm-sysroot: the library needs $needed"
 
 # The example runs on the sysroot's own C library: a missing package gives
 # its path and ENOENT for each entry, exit status 1.
-status=0
+example_status=0
 output=$(LD_LIBRARY_PATH="$build/pkg_utils" qemu-arm -L "$sysroot" "$build/examples/pkginfo_show" 1 0 -1 \
-    no_such_package_arm_sysroot 2>&1) || status=$?
+    no_such_package_arm_sysroot 2>&1) || example_status=$?
 echo "$output"
-[ "$status" -eq 1 ] && echo "$output" | grep -q '/tmp/sw/fp/0/0/no_such_package_arm_sysroot/mount/.pkginfo' ||
-    { echo "arm-sysroot: the example did not run as expected (status $status)" >&2; exit 1; }
+if [ "$example_status" -ne 1 ] ||
+    ! echo "$output" | grep -q '/tmp/sw/fp/0/0/no_such_package_arm_sysroot/mount/.pkginfo'; then
+    die "the example did not run as expected (status $example_status)"
+fi
 echo "arm-sysroot: built against the sysroot alone; the example runs on it"

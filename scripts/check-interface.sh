@@ -6,17 +6,14 @@
 # synopsis of pkginfo(1) against what pkginfo --help prints (build/gcc's,
 # or $PKGINFO).
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
 cd "$(dirname "$0")/.."
-status=0
-fail() { echo "check-interface: $*" >&2; status=1; }
+. scripts/lib.sh
+parse_in_c_locale
 
 exported=$(sed -n 's/^ *\(pkg_[a-z_]*\);$/\1/p' pkg_utils/pkg_utils.map | sort)
 # Prototypes as "type name(parameters)", one a line.
 header=$(sed -n 's/^\([a-z][a-z_ ]*[a-z]\) \(pkg_[a-z_]*(.*)\);$/\1 \2/p' pkg_utils/pkg_utils.h | sort)
-c_pages=$(ls man/*.3 | grep -v 'man/pkg_utils.hpp.3')
+c_pages=$(for page in man/*.3; do [ "$page" = man/pkg_utils.hpp.3 ] || echo "$page"; done)
 synopsis() {
     awk '
         /^\.Sh / { section = $2 }
@@ -39,10 +36,12 @@ done | sort)
 man_files=$(for page in $c_pages; do basename "$page" .3; done | sort)
 
 names_of() { echo "$1" | sed 's/^.* \(pkg_[a-z_]*\)(.*$/\1/' | sort; }
+# joined LINES: the lines as words of one line.
+joined() { echo "$1" | tr '\n' ' ' | sed 's/ $//'; }
 [ -n "$exported" ] || fail "no exported names in pkg_utils/pkg_utils.map"
-[ "$(names_of "$header")" = "$exported" ] || fail "header declares '$(echo $(names_of "$header"))', export list has '$(echo $exported)'"
-[ "$man_names" = "$exported" ] || fail "manual pages name '$(echo $man_names)', export list has '$(echo $exported)'"
-[ "$man_files" = "$exported" ] || fail "manual page files are '$(echo $man_files)', export list has '$(echo $exported)'"
+[ "$(names_of "$header")" = "$exported" ] || fail "header declares '$(joined "$(names_of "$header")")', export list has '$(joined "$exported")'"
+[ "$man_names" = "$exported" ] || fail "manual pages name '$(joined "$man_names")', export list has '$(joined "$exported")'"
+[ "$man_files" = "$exported" ] || fail "manual page files are '$(joined "$man_files")', export list has '$(joined "$exported")'"
 if [ "$manual" != "$header" ]; then
     fail "manual synopses differ from the header:"
     printf 'header: %s\n' "$header" >&2
@@ -87,5 +86,5 @@ for page in man/*.1 man/*.3; do
     mandoc -Tlint -W warning "$page" || fail "mandoc finds fault with $page"
 done
 
-[ $status -eq 0 ] && echo "check-interface: $(echo $exported | wc -w) operations, the same in the export list, the header and the manual; $(echo "$cpp_header" | wc -l) C++ functions, the same in pkg_utils.hpp and its page; $(echo "$man_synopsis" | wc -l) synopsis lines of pkginfo, the same in --help and pkginfo(1)"
+[ $status -eq 0 ] && echo "check-interface: $(echo "$exported" | wc -l) operations, the same in the export list, the header and the manual; $(echo "$cpp_header" | wc -l) C++ functions, the same in pkg_utils.hpp and its page; $(echo "$man_synopsis" | wc -l) synopsis lines of pkginfo, the same in --help and pkginfo(1)"
 exit $status

@@ -7,45 +7,42 @@
 # ones under qemu-arm).  Expects scripts/test.sh to have built build/gcc
 # and build/armhf.
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+. scripts/lib.sh
+parse_in_c_locale
+install_deps test
 top=$PWD
 prefix=/opt/pkg_utils
 stages=$(mktemp -d /tmp/pkg_utils-stages.XXXXXX)
 trap 'rm -rf "$stages"' EXIT
 
 echo "== packager build: no tests, neither GoogleTest nor Google Benchmark looked for"
-cmake --no-warn-unused-cli -S . -B build/packager -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
-    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
-cmake --build build/packager -j "$(nproc)" >/dev/null
+configure build/packager default --no-warn-unused-cli -DBUILD_TESTING=OFF -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
+compile build/packager >/dev/null
 echo "library built without the test tools"
 
 for build in gcc armhf; do
     configured=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "build/$build/CMakeCache.txt")
-    [ "$configured" != "$prefix" ] || { echo "consumers: build/$build is configured for $prefix itself" >&2; exit 1; }
+    [ "$configured" != "$prefix" ] || die "build/$build is configured for $prefix itself"
     # pkg-config cannot take a sysroot whose path holds a blank, so the
     # stage is not below the checkout, whose path may.
     stage=$stages/$build
     DESTDIR=$stage cmake --install "build/$build" --prefix $prefix >/dev/null
     lib=$stage$prefix/lib/libpkg_utils.so
-    [ -f "$stage$prefix/include/pkg_utils.hpp" ] || { echo "consumers: pkg_utils.hpp not installed" >&2; exit 1; }
-    [ -f "$stage$prefix/share/man/man1/pkginfo.1" ] || { echo "consumers: pkginfo(1) not installed" >&2; exit 1; }
+    [ -f "$stage$prefix/include/pkg_utils.hpp" ] || die "pkg_utils.hpp not installed"
+    [ -f "$stage$prefix/share/man/man1/pkginfo.1" ] || die "pkginfo(1) not installed"
     command=$stage$prefix/bin/pkginfo
-    [ -x "$command" ] || { echo "consumers: bin/pkginfo not installed" >&2; exit 1; }
+    [ -x "$command" ] || die "bin/pkginfo not installed"
     if readelf -d "$command" | grep -qE '\((RPATH|RUNPATH)\)'; then
-        echo "consumers: the installed $build pkginfo has a run path" >&2
-        exit 1
+        die "the installed $build pkginfo has a run path"
     fi
     if readelf -d "$lib" | grep -qE '\((RPATH|RUNPATH)\)'; then
-        echo "consumers: the installed $build library has an RPATH" >&2
-        exit 1
+        die "the installed $build library has an RPATH"
     fi
     pc=$stage$prefix/lib/pkgconfig/pkg_utils.pc
     grep -qx "prefix=$prefix" "$pc" ||
-        { echo "consumers: $pc names $(grep '^prefix=' "$pc"), installed to $prefix (configured for $configured)" >&2; exit 1; }
+        die "$pc names $(grep '^prefix=' "$pc"), installed to $prefix (configured for $configured)"
 
     case $build in
         gcc) cc=cc cxx=c++ run="" multiarch=$(gcc -print-multiarch) && set -- ;;
@@ -59,11 +56,11 @@ for build in gcc armhf; do
     pc_path=$stage$prefix/lib/pkgconfig:/usr/lib/$multiarch/pkgconfig:/usr/share/pkgconfig
     flags=$(PKG_CONFIG_SYSROOT_DIR=$stage PKG_CONFIG_LIBDIR=$pc_path pkg-config --cflags --libs pkg_utils)
     echo "pkg-config gives: $flags"
-    case $flags in *bsd*) echo "consumers: libbsd leaks into the consumer's flags" >&2; exit 1 ;; esac
+    case $flags in *bsd*) die "libbsd leaks into the consumer's flags" ;; esac
     static_libs=$(PKG_CONFIG_LIBDIR=$pc_path pkg-config --static --libs pkg_utils)
     echo "pkg-config --static gives: $static_libs"
     for lib in -lpkg_utils -lbsd -lmd; do
-        case " $static_libs " in *" $lib "*) ;; *) echo "consumers: --static lacks $lib" >&2; exit 1 ;; esac
+        case " $static_libs " in *" $lib "*) ;; *) die "--static lacks $lib" ;; esac
     done
     version=$(PKG_CONFIG_LIBDIR=$pc_path pkg-config --modversion pkg_utils)
     out=$top/build/consumer-pkgconfig-$build
@@ -79,14 +76,14 @@ for build in gcc armhf; do
     warning=$($cxx -std=c++17 -Wall -fsyntax-only tests/consumers/cpp_dropped_result.cpp $flags 2>&1 || true)
     case $warning in
         *cpp_dropped_result.cpp:9:*nodiscard*) echo "a dropped result warns: $(echo "$warning" | grep -m 1 nodiscard)" ;;
-        *) echo "consumers: a dropped result does not warn: $warning" >&2; exit 1 ;;
+        *) die "a dropped result does not warn: $warning" ;;
     esac
     for program in "$out-c" "$out-cpp" "$out-cpp-bare"; do
         LD_LIBRARY_PATH=$stage$prefix/lib $run "$program"
     done
     installed_version=$(LD_LIBRARY_PATH=$stage$prefix/lib $run "$command" --version)
     [ "$installed_version" = "pkginfo $version" ] ||
-        { echo "consumers: installed pkginfo says '$installed_version', the library is $version" >&2; exit 1; }
+        die "installed pkginfo says '$installed_version', the library is $version"
     echo "installed $installed_version runs"
     echo "C and C++ consumers built with pkg-config run, version $version"
 
@@ -100,8 +97,7 @@ for build in gcc armhf; do
     for request in 0.1 0.3; do
         if cmake -S tests/consumers -B "$out-$request" "$@" "-DCMAKE_PREFIX_PATH=$stage$prefix" \
             -DPKG_UTILS_REQUEST=$request >"$out-$request.log" 2>&1; then
-            echo "consumers: find_package(pkg_utils $request) accepts version $version" >&2
-            exit 1
+            die "find_package(pkg_utils $request) accepts version $version"
         fi
     done
     echo "find_package(pkg_utils 0.1) and (0.3) refuse version $version"

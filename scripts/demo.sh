@@ -6,9 +6,10 @@
 # out, and nothing else.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh build
-cmake -S . -B build/demo -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/demo -j "$(nproc)" >/dev/null
+. scripts/lib.sh
+install_deps build
+configure build/demo default -DBUILD_TESTING=OFF >/dev/null
+compile build/demo >/dev/null
 show=build/demo/examples/pkginfo_show
 # The build's command, not installed, finds the build's library this way.
 pkginfo() { LD_LIBRARY_PATH=build/demo/pkg_utils build/demo/pkginfo/pkginfo "$@"; }
@@ -46,6 +47,7 @@ echo "\$ pkginfo version fp 0 -1 core"
 pkginfo version fp 0 -1 core
 echo "\$ info=\$(pkginfo show --shell fp 0 -1 core) && eval \"\$info\"; echo \"\$name \$version on \$card_types\""
 info=$(pkginfo show --shell fp 0 -1 core) && eval "$info"
+# shellcheck disable=SC2154 # set by the eval
 echo "$name $version on $card_types"
 echo "\$ pkginfo list --shell fp 0"
 pkginfo list --shell fp 0

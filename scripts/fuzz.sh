@@ -5,22 +5,20 @@
 # input is left in build/fuzz/artifacts/ (see fuzz/regressions/README.md).
 # usage: scripts/fuzz.sh [SECONDS]
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
 cd "$(dirname "$0")/.."
+. scripts/lib.sh
+parse_in_c_locale
 seconds=${1:-60}
-scripts/install-deps.sh
+install_deps test
 
 build=build/fuzz
-cmake -S . -B $build -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPKG_UTILS_FUZZ=ON \
-    -DPKG_UTILS_SANITIZE=address,undefined -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-cmake --build $build -j "$(nproc)" --target fuzz_reader fuzz_locator
+configure $build clang -DPKG_UTILS_FUZZ=ON -DPKG_UTILS_SANITIZE=address,undefined
+compile $build fuzz_reader fuzz_locator
 mkdir -p $build/artifacts
 # Reader inputs reach past the read buffer at least twice: three header
 # bytes, then a file of up to three buffers.
-buffer=$(sed -n 's/.*kReadBufferSize = \([0-9]*\);.*/\1/p' pkg_utils/pkginfo_value.h)
-[ -n "$buffer" ] || { echo "fuzz: no read buffer size in pkg_utils/pkginfo_value.h" >&2; exit 1; }
+buffer=$(sed -n 's/.*kReadBufferSize = \([0-9]*\);.*/\1/p' pkg_utils/reader.h)
+[ -n "$buffer" ] || die "no read buffer size in pkg_utils/reader.h"
 for part in reader locator; do
     max_len=""
     [ $part = reader ] && max_len=-max_len=$((3 + 3 * buffer))
@@ -32,8 +30,7 @@ for part in reader locator; do
         -artifact_prefix="$build/artifacts/fuzz_$part-" "$build/corpus/$part" "fuzz/corpus/$part" \
         "fuzz/regressions/$part" >"$log" 2>&1; then
         tail -n 60 "$log"
-        echo "fuzz_$part failed; the input is in $build/artifacts/" >&2
-        exit 1
+        die "fuzz_$part failed; the input is in $build/artifacts/"
     fi
     grep -E '^(Done|stat::number_of_executed_units|stat::peak_rss_mb)' "$log"
 done

@@ -1,22 +1,24 @@
 #!/bin/sh
 # Installs the Debian packages that are missing: with `build`, only those
-# that building the library and its example needs; otherwise also those
-# that testing it needs, natively and for armhf.  Runs apt-get as root, or
+# that building the library and its example needs; with `plot`, what
+# drawing the benchmark's plot needs; otherwise those that building and
+# testing it need, natively and for armhf.  Runs apt-get as root, or
 # through sudo.
-# usage: scripts/install-deps.sh [build]
+# usage: scripts/install-deps.sh [build|test|plot]   (test by default)
 set -eu
 
 # libbsd-dev brings libbsd0 and libmd0, the message-digest library libbsd
 # itself links.
 build_packages="cmake make gcc g++ libbsd-dev"
 test_packages="clang libclang-rt-14-dev binutils git libgtest-dev libbenchmark-dev libinih-dev
-    clang-format clang-tidy cppcheck valgrind abigail-tools mandoc pkg-config busybox python3 hyperfine locales strace jq
+    clang-format clang-tidy cppcheck valgrind abigail-tools mandoc pkg-config busybox python3 hyperfine locales strace jq shellcheck
     g++-arm-linux-gnueabihf qemu-user qemu-system-arm cpio
     libc6:armhf libstdc++6:armhf libbsd-dev:armhf libgtest-dev:armhf libbenchmark-dev:armhf libinih-dev:armhf"
 case ${1:-} in
     build) packages=$build_packages ;;
-    "") packages="$build_packages $test_packages" ;;
-    *) echo "usage: scripts/install-deps.sh [build]" >&2; exit 2 ;;
+    plot) packages=python3-matplotlib ;;
+    "" | test) packages="$build_packages $test_packages" ;;
+    *) echo "usage: scripts/install-deps.sh [build|test|plot]" >&2; exit 2 ;;
 esac
 
 as_root=""

@@ -1,12 +1,12 @@
 #!/bin/sh
 # Static checks: formatting (clang-format), clang-tidy with the project's
-# .clang-tidy files, and cppcheck; any finding fails.
+# .clang-tidy files, cppcheck, and shellcheck over every shell script; any
+# finding fails.
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+. scripts/lib.sh
+parse_in_c_locale
+install_deps test
 
 # A checkout owned by another user is still this one's to read.
 git() { command git -c safe.directory="$PWD" "$@"; }
@@ -16,7 +16,7 @@ echo "== clang-format"
 clang-format --dry-run -Werror $sources
 
 echo "== clang-tidy"
-cmake -S . -B build/lint -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+configure build/lint default -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 # One file a process, all cores busy; xargs fails if any of them does.
 # Not the file that must draw the compiler's nodiscard warning.
 report=$(git ls-files '*.c' '*.cpp' | grep -vx tests/consumers/cpp_dropped_result.cpp |
@@ -30,4 +30,7 @@ cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,perfo
     -I pkg_utils pkg_utils/*.cpp pkginfo/*.cpp
 cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,performance,portability \
     -I pkg_utils -I pkginfo -I tests/support -I tests/library -I fuzz tests/*/*.cpp tests/*/*.c fuzz/*.cpp bench/*.cpp examples/*.c
+echo "== shellcheck"
+# shellcheck disable=SC2046 # one word a file; no script's name holds a blank
+shellcheck --shell=sh --external-sources $(git ls-files '*.sh' .ci/run scripts/arm-system-init)
 echo "lint: clean"

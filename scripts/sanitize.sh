@@ -6,8 +6,8 @@
 # and their own malloc.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-. scripts/skips.sh
+. scripts/lib.sh
+install_deps test
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 TSAN_OPTIONS=halt_on_error=1
 
 for build in asan tsan; do
@@ -16,8 +16,7 @@ for build in asan tsan; do
         tsan) sanitizers=thread ;;
     esac
     echo "== $build ($sanitizers)"
-    cmake -S . -B "build/$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DPKG_UTILS_SANITIZE=$sanitizers -DCMAKE_COMPILE_WARNING_AS_ERROR=ON
-    cmake --build "build/$build" -j "$(nproc)"
+    configure "build/$build" clang "-DPKG_UTILS_SANITIZE=$sanitizers"
+    compile "build/$build"
     run_ctest "$build" "build/$build"
 done

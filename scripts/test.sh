@@ -5,7 +5,7 @@
 # under qemu-system-arm); the tests that race other work against the
 # command or the library, many times on two CPUs; the native suite once
 # more as an unprivileged user, and the tree's tests as root without
-# CAP_SYS_ADMIN; the cost of the pkginfo command; then the
+# CAP_SYS_ADMIN; the figures of the library and the command; then the
 # reliability runs (sanitizers, valgrind, 60 seconds of fuzzing per
 # target, static checks)
 # and the packaging checks (interface, ABI baselines, installed consumers, a
@@ -15,8 +15,8 @@
 # through untouched.
 set -eu
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-. scripts/skips.sh
+. scripts/lib.sh
+install_deps test
 mkdir -p build
 PKG_UTILS_SKIPS=$PWD/build/skipped.txt
 export PKG_UTILS_SKIPS
@@ -24,15 +24,9 @@ export PKG_UTILS_SKIPS
 tree_before=$(scripts/tree-listing.sh)
 
 for build in gcc clang armhf; do
-    case $build in
-        gcc) set -- -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ ;;
-        clang) set -- -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ ;;
-        armhf) set -- "-DCMAKE_TOOLCHAIN_FILE=$PWD/cmake/arm-linux-gnueabihf.cmake" ;;
-    esac
     echo "== $build"
-    cmake -S . -B "build/$build" "$@" -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
-        ${CMAKE_BUILD_TYPE:+"-DCMAKE_BUILD_TYPE=$CMAKE_BUILD_TYPE"}
-    cmake --build "build/$build" -j "$(nproc)"
+    configure "build/$build" "$build"
+    compile "build/$build"
     run_ctest "$build" "build/$build"
 done
 
@@ -45,7 +39,7 @@ race_repeats=20
 two_cpus=$(python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2]))')
 for build in gcc armhf; do
     echo "== $build races, each run $race_repeats times on CPUs $two_cpus"
-    taskset -c "$two_cpus" sh -c '. scripts/skips.sh && run_ctest "$@"' races "$build races" "build/$build" \
+    taskset -c "$two_cpus" sh -c '. scripts/lib.sh && run_ctest "$@"' races "$build races" "build/$build" \
         -L race --repeat "until-fail:$race_repeats"
 done
 
@@ -55,15 +49,14 @@ scripts/unprivileged.sh
 # takes the path through a user namespace.
 if [ "$(id -u)" -eq 0 ]; then
     echo "== gcc, as root without CAP_SYS_ADMIN"
-    setpriv --bounding-set=-sys_admin sh -c '. scripts/skips.sh && run_ctest "$@"' no-sys-admin \
+    setpriv --bounding-set=-sys_admin sh -c '. scripts/lib.sh && run_ctest "$@"' no-sys-admin \
         "gcc without CAP_SYS_ADMIN" build/gcc -R '^(PkginfoTree|PrivateTree)\.'
 fi
-# Timing bounds stay out of the verdict, as the machines are noisy, but
-# every one that was over is listed at the end.
-cost_status=0
-bench/pkginfo_cost.sh >build/pkginfo-cost.txt || cost_status=$?
-cat build/pkginfo-cost.txt
-[ "$cost_status" -eq 0 ] || exit "$cost_status"
+# Every figure, in a file of its own: a bound on allocations or the stack
+# fails the run; timing bounds stay out of the verdict, as the machines are
+# noisy, but every one that was over is listed at the end.
+bench/figures.sh build/figures.md
+cat build/figures.md
 scripts/sanitize.sh
 scripts/valgrind.sh
 scripts/fuzz.sh 60
@@ -79,9 +72,9 @@ if [ "$(scripts/tree-listing.sh)" != "$tree_before" ]; then
     exit 1
 fi
 echo "test: every check passed; /tmp/sw as it was"
-if grep -q 'OVER)' build/pkginfo-cost.txt; then
+if grep -q 'OVER)' build/figures.md; then
     echo "test: timing bounds over on this machine, which fail nothing:"
-    grep 'OVER)' build/pkginfo-cost.txt | sed 's/^/  /'
+    grep 'OVER)' build/figures.md | sed 's/^ */  /'
 else
     echo "test: every timing bound within"
 fi

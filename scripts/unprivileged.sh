@@ -10,10 +10,10 @@
 # build/gcc (scripts/test.sh builds it) as that user.
 set -eu
 cd "$(dirname "$0")/.."
-. scripts/skips.sh
+. scripts/lib.sh
 
 if [ "$(id -u)" -ne 0 ]; then
-    [ -f build/gcc/CTestTestfile.cmake ] || { echo "unprivileged: build build/gcc first (scripts/test.sh)" >&2; exit 1; }
+    [ -f build/gcc/CTestTestfile.cmake ] || die "build build/gcc first (scripts/test.sh)"
     echo "== the test suite as $(id -un)"
     run_ctest "as $(id -un)" build/gcc
     exit 0
@@ -45,18 +45,15 @@ status=0
 echo "== the test suite as nobody, in $stage, /tmp/sw owned by root"
 # The caller's flags and build type go through, as in the other builds.
 # shellcheck disable=SC2016 # expanded by nobody's shell
-as_nobody env CFLAGS="${CFLAGS:-}" CXXFLAGS="${CXXFLAGS:-}" LDFLAGS="${LDFLAGS:-}" sh -c 'cd "$1" && cmake -S . -B build -DCMAKE_C_COMPILER=gcc -DCMAKE_CXX_COMPILER=g++ \
-        -DCMAKE_COMPILE_WARNING_AS_ERROR=ON ${2:+-DCMAKE_BUILD_TYPE=$2} >build.log &&
-    cmake --build build -j "$(nproc)" >>build.log 2>&1 || { tail -n 40 build.log; exit 1; }
-    ctest --test-dir build --output-on-failure -j "$(nproc)"' - "$stage" "${CMAKE_BUILD_TYPE:-}" || status=$?
+as_nobody env CFLAGS="${CFLAGS:-}" CXXFLAGS="${CXXFLAGS:-}" LDFLAGS="${LDFLAGS:-}" \
+    ${CMAKE_BUILD_TYPE:+"CMAKE_BUILD_TYPE=$CMAKE_BUILD_TYPE"} sh -c 'cd "$1" && . scripts/lib.sh &&
+    { configure build gcc && compile build; } >build.log 2>&1 || { tail -n 40 build.log; exit 1; }
+    ctest --test-dir build --output-on-failure -j "$(nproc)"' - "$stage" || status=$?
 report_ctest_skips "as nobody" "$stage/build/Testing/Temporary/LastTest.log"
 after=$(scripts/tree-listing.sh)
-[ $status -eq 0 ] || { echo "unprivileged: tests failed as nobody" >&2; exit $status; }
-if [ "$before" != "$after" ]; then
-    echo "unprivileged: /tmp/sw changed; before:" >&2
-    echo "$before" >&2
-    echo "after:" >&2
-    echo "$after" >&2
-    exit 1
-fi
+[ $status -eq 0 ] || die "tests failed as nobody"
+[ "$before" = "$after" ] || die "/tmp/sw changed; before:
+$before
+after:
+$after"
 echo "unprivileged: every test passed as nobody; /tmp/sw unchanged ($(echo "$after" | wc -l) entries)"

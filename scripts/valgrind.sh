@@ -7,17 +7,15 @@
 # test is left out too: it reads a finished thread's stack, which valgrind
 # rightly takes for memory no longer in use.
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-. scripts/skips.sh
+. scripts/lib.sh
+parse_in_c_locale
+install_deps test
 
 build=build/valgrind
-cmake -S . -B $build -DCMAKE_COMPILE_WARNING_AS_ERROR=ON \
+configure $build default \
     "-DMEMORYCHECK_COMMAND_OPTIONS=--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes"
-cmake --build $build -j "$(nproc)"
+compile $build
 rm -f $build/Testing/Temporary/MemoryChecker.*.log $build/Testing/Temporary/LastDynamicAnalysis_*.log
 run_ctest valgrind $build -T memcheck \
     -E '^(library_surface|command_surface|command_under_valgrind|cpp_dropped_result_warns|benchmark_smoke|Load\.|StackDepth\.)'
@@ -29,8 +27,7 @@ leaks=$(awk '
     pending != "" { if ($0 !~ /inherited from parent/) print file ": " pending; pending = "" }
 ' $build/Testing/Temporary/MemoryChecker.*.log)
 if [ -n "$leaks" ]; then
-    echo "valgrind: descriptors left open:" >&2
-    echo "$leaks" >&2
-    exit 1
+    die "descriptors left open:
+$leaks"
 fi
 echo "valgrind: no errors, no leaks, no descriptor left open"

@@ -5,15 +5,13 @@
 # builds.
 # usage: check_command.sh PROGRAM TARGET   (TARGET: armhf or x86-64)
 set -u
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../../scripts/lib.sh"
+parse_in_c_locale
 program=$1
 target=$2
-status=0
-fail() { echo "check_command: $*" >&2; status=1; }
 
-dynamic=$(readelf -dW "$program") || { echo "check_command: cannot read $program" >&2; exit 1; }
+dynamic=$(readelf -dW "$program") || die "cannot read $program"
 header=$(readelf -hW "$program")
 segments=$(readelf -lW "$program")
 case $target in
@@ -23,7 +21,7 @@ case $target in
 esac
 echo "$header" | grep -qE "$machine" || fail "not built for $target"
 
-needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | sort | tr '\n' ' ')
+needed=$(needed_of "$program" | sort | tr '\n' ' ')
 case $target in
     # Where glibc keeps the stack protector's guard in its loader.
     armhf) expected="ld-linux-armhf.so.3 libc.so.6 libpkg_utils.so " ;;
@@ -35,5 +33,5 @@ echo "$segments" | grep -q GNU_RELRO || fail "no RELRO segment"
 echo "$dynamic" | grep -qE '\(FLAGS\).*BIND_NOW|\(FLAGS_1\).*NOW' || fail "not linked with BIND_NOW"
 echo "$segments" | awk '$1 == "GNU_STACK"' | grep -q 'RWE' && fail "executable stack"
 
-[ $status -eq 0 ] && echo "check_command: $target $program needs $needed"
-exit $status
+[ "$status" -eq 0 ] && echo "$me: $target $program needs $needed"
+exit "$status"

@@ -6,9 +6,9 @@
 # leak fails it.
 # usage: check_valgrind.sh PKGINFO WORK_DIRECTORY
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../../scripts/lib.sh"
+parse_in_c_locale
 pkginfo=$1 work=$2
 if ! command -v valgrind >/dev/null; then
     echo "skipped: no valgrind here to run the command under"
@@ -19,16 +19,14 @@ mkdir -p "$work"
 printf 'Name: %s\n.Version: %s\n.CardTypes: \033]0;x\007 caf\303\251\n' "$(printf '%0250d' 0)" "$(printf '%0246d' 0)" \
     >"$work/long"
 long_path() { printf '/%s' "$(printf "%0${1}d" 0 | sed 's/\(.\{200\}\)/\1\//g')"; }
-status=0
 # run ARGUMENT...: runs the command; a status of 99 is memcheck's.
 run() {
     code=0
     valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
         "$pkginfo" "$@" >/dev/null 2>"$work/err" || code=$?
     if [ "$code" -eq 99 ]; then
-        echo "check_valgrind: pkginfo $(echo "$*" | cut -c1-80): memcheck found faults:" >&2
-        cat "$work/err" >&2
-        status=1
+        fail "pkginfo $(echo "$*" | cut -c1-80): memcheck found faults:
+$(cat "$work/err")"
     fi
 }
 for length in 1026 1027 1028 3000; do
@@ -38,8 +36,9 @@ run path fp "$(printf '%05000d' 0)" 0 core
 for form in --json --shell; do
     run show "$form" "$work/long"
 done
+# shellcheck disable=SC2016 # the command expands the format, not the shell
 run show --format '${path;-30}|${name;300}|${version}|${card_types}\n' "$work/long"
 run compare-versions 1:2.0~rc1-3 lt 1:2.0-1
 run compare-versions '1 2' lt 2
-[ $status -eq 0 ] && echo "check_valgrind: memcheck found nothing in 11 runs of the command"
-exit $status
+[ "$status" -eq 0 ] && echo "$me: memcheck found nothing in 11 runs of the command"
+exit "$status"

@@ -5,16 +5,14 @@
 # TARGET, armhf or x86-64, is the machine the library must be built for;
 # EXPORT_LIST is the linker version script naming every exported function.
 set -u
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../../scripts/lib.sh"
+parse_in_c_locale
 lib=$1
 target=$2
 export_list=$3
-status=0
-fail() { echo "check_surface: $*" >&2; status=1; }
 
-dynamic=$(readelf -dW "$lib") || { echo "check_surface: cannot read $lib" >&2; exit 1; }
+dynamic=$(readelf -dW "$lib") || die "cannot read $lib"
 header=$(readelf -hW "$lib")
 symbols=$(readelf --dyn-syms -W "$lib")
 segments=$(readelf -lW "$lib")
@@ -24,7 +22,7 @@ defined=$(echo "$symbols" | awk '$1 ~ /^[0-9]+:$/ && $5 != "LOCAL" && $7 != "UND
 exported=$(echo "$defined" | awk '{ print $8 }' | sort)
 expected=$(sed -n 's/^ *\(pkg_[a-z_]*\);$/\1/p' "$export_list" | sort)
 [ -n "$expected" ] || fail "no exported names in $export_list"
-[ "$exported" = "$expected" ] || fail "exports '$(echo $exported)', expected '$(echo $expected)'"
+[ "$exported" = "$expected" ] || fail "exports '$(echo "$exported" | tr '\n' ' ')', expected '$(echo "$expected" | tr '\n' ' ')'"
 echo "$defined" | grep -q '@' && fail "exported symbols carry versions"
 echo "$defined" | awk '$4 != "FUNC"' | grep -q . && fail "exports something other than functions"
 
@@ -43,7 +41,7 @@ esac
 
 # Named plainly: no soname; needs libc and libbsd at most.
 echo "$dynamic" | grep -q '(SONAME)' && fail "has a SONAME"
-needed=$(echo "$dynamic" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+needed=$(needed_of "$lib")
 for dep in $needed; do
     case $dep in
         libc.so.*|libbsd.so.*) ;;
@@ -68,5 +66,5 @@ echo "$segments" | grep -q GNU_STACK || fail "no GNU_STACK note: stack may be ex
 echo "$dynamic" | grep -q TEXTREL && fail "has text relocations"
 echo "$symbols" | grep -q '__stack_chk_fail' || fail "built without the stack protector"
 
-[ $status -eq 0 ] && echo "check_surface: $target $lib exports $(echo $expected) and nothing else; surface ok"
-exit $status
+[ "$status" -eq 0 ] && echo "$me: $target $lib exports $(echo "$expected" | tr '\n' ' ')and nothing else; surface ok"
+exit "$status"
