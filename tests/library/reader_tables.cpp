@@ -1,7 +1,7 @@
 #include "reader_tables.h"
 
 #include "pkg_utils.h"
-#include "pkginfo_value.h"
+#include "reader.h"
 
 #include <cerrno>
 

@@ -1,7 +1,7 @@
 // The file is rewritten while readers run: each result is one of the values
 // written, or ENOENT when a reader catches the file empty or absent.
 #include "fixture_dir.h"
-#include "pkginfo_value.h"
+#include "reader.h"
 #include "reader_case.h"
 
 #include <atomic>

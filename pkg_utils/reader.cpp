@@ -1,4 +1,4 @@
-#include "pkginfo_value.h"
+#include "reader.h"
 
 #include <algorithm>
 #include <bsd/string.h>
@@ -208,9 +208,7 @@ PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t l
     return pass_end(fill);
 }
 
-} // namespace pkg_reader
-
-int pkg_get_pkginfo_value(const char *path, const char *key, char *value, std::size_t size)
+int read_entry(const char *path, const char *key, char *value, std::size_t size)
 {
     if (path == nullptr || key == nullptr || value == nullptr || size == 0) {
         return EINVAL;
@@ -226,3 +224,5 @@ int pkg_get_pkginfo_value(const char *path, const char *key, char *value, std::s
     close(fd);
     return lookup.found ? 0 : ENOENT;
 }
+
+} // namespace pkg_reader

@@ -1,8 +1,8 @@
-// Internal lookups behind the exported readers: one pass over an open file
-// that fills several entries, which the command links too, and the sizes
-// that shape it.
-#ifndef PKG_UTILS_PKGINFO_VALUE_H
-#define PKG_UTILS_PKGINFO_VALUE_H
+// The reader behind the exported readers: one pass over an open file that
+// fills several entries, which the command links too, the single-key
+// lookup of a path made of it, and the sizes that shape them.
+#ifndef PKG_UTILS_READER_H
+#define PKG_UTILS_READER_H
 
 #include <cstddef>
 #include <cstdint>
@@ -37,11 +37,11 @@ enum class PassEnd { done, read_failed, over_limit };
 // not found, with the empty string.
 PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t limit);
 
-} // namespace pkg_reader
-
 // Copies the value of the entry line for `key` (given without its colon and
 // shorter than the line limit) of the file at `path` into `value`; codes and
-// buffer contents as the readers.
-int pkg_get_pkginfo_value(const char *path, const char *key, char *value, std::size_t size);
+// buffer contents as the exported readers'.
+int read_entry(const char *path, const char *key, char *value, std::size_t size);
+
+} // namespace pkg_reader
 
 #endif

@@ -4,30 +4,20 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <string>
 
 namespace {
 
-// Directory names of the software tree, indexed by card-type code.
-constexpr const char *pkg_card_type_names[] = {"rp", "fp", "cc", ""};
-constexpr int kCardTypes = sizeof pkg_card_type_names / sizeof pkg_card_type_names[0];
+// A directory name of the software tree, and its length.
+struct CardDir {
+    const char *name;
+    std::size_t length;
+};
 
-// Every directory name but the unnamed one has this length, so that the
-// copy of the name has a length known at compile time.
-constexpr std::size_t kCardDirLength = 2;
+template <std::size_t N> constexpr CardDir card_dir(const char (&name)[N]) { return {name, N - 1}; }
 
-constexpr bool card_dir_lengths_hold()
-{
-    // NOLINTNEXTLINE(readability-use-anyofallof): std::all_of is not constexpr before C++20
-    for (const char *name : pkg_card_type_names) {
-        const std::size_t length = std::char_traits<char>::length(name);
-        if (length != 0 && length != kCardDirLength) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(card_dir_lengths_hold(), "card-type directory names are empty or kCardDirLength long");
+// Indexed by card-type code; the unnamed type has no directory of its own.
+constexpr CardDir kCardDirs[] = {card_dir("rp"), card_dir("fp"), card_dir("cc"), card_dir("")};
+constexpr int kCardTypes = sizeof kCardDirs / sizeof kCardDirs[0];
 static_assert(kCardTypes == PKG_CARD_UNNAMED + 1, "a directory name for every card-type code");
 
 constexpr char kRoot[] = "/tmp/sw/";
@@ -71,7 +61,7 @@ class BoundedText {
   public:
     BoundedText(char *buf, std::size_t size) : buf_(buf), limit_(size - 1) {}
 
-    // Copies of known length are inlined when they fit, the common case.
+    // A literal, its length known without a scan.
     template <std::size_t N> void append(const char (&text)[N]) { append(text, N - 1); }
 
     void append(const char *text, std::size_t length)
@@ -148,15 +138,15 @@ PKG_UTILS_API void pkg_get_pkginfo_path(int card_type, int slot, int subslot, co
         buf[0] = '\0';
         return;
     }
-    const std::size_t card_dir_length = pkg_card_type_names[card_type][0] == '\0' ? 0 : kCardDirLength;
+    const CardDir &card_dir = kCardDirs[card_type];
     const Decimal slot_text(slot);
     const Decimal subslot_text(subslot == -1 ? 0 : subslot);
     BoundedText path(buf, size);
     // The name first: it may lie in buf, where the text before it goes.
-    path.place((sizeof kRoot - 1) + card_dir_length + 1 + slot_text.length() + 1 + subslot_text.length() + 1, package,
+    path.place((sizeof kRoot - 1) + card_dir.length + 1 + slot_text.length() + 1 + subslot_text.length() + 1, package,
                name_length);
     path.append(kRoot);
-    path.append(pkg_card_type_names[card_type], card_dir_length);
+    path.append(card_dir.name, card_dir.length);
     path.append("/");
     path.append(slot_text);
     path.append("/");
