@@ -1,10 +1,7 @@
-// The three entries of one package information file and the ways the
-// command prints them.
+// What every part of the command shares: its exit statuses, the three
+// entries of a package information file, and the forms of output.
 #ifndef PKGINFO_ENTRIES_H
 #define PKGINFO_ENTRIES_H
-
-#include <cstddef>
-#include <cstdio>
 
 namespace pkginfo {
 
@@ -18,7 +15,11 @@ struct EntryKind {
     const char *field;
     const char *key;
 };
-extern const EntryKind kEntryKinds[3];
+inline constexpr EntryKind kEntryKinds[3] = {
+    {"name", "name", "Name"},
+    {"version", "version", ".Version"},
+    {"card types", "card_types", ".CardTypes"},
+};
 
 // Values are at most 250 bytes.
 using Value = char[256];
@@ -28,24 +29,9 @@ struct Entries {
     bool found[3];
 };
 
-// Reads the entry `kind` of the file at `path` and prints its bare value,
-// escaped as for people on a terminal; reports and returns kNotThere or
-// kFailure where there is none.
-Status print_entry(const char *path, const EntryKind &kind);
-
 // The forms of output: for people, shell assignments, JSON, or a format of
 // the caller's (custom_format.h).
 enum class Format { people, shell, json, custom };
-
-struct Record;
-
-// Prints the three entries of the file at `path` in `format`, with
-// `custom` the caller's format and `place` where the file lies in the
-// tree, for it; every missing entry is reported, and gives kNotThere.  The
-// shell form always prints its three assignments, the empty string for
-// what was not read, so that an eval of it never keeps an earlier file's
-// values.
-Status print_show(const char *path, Format format, const char *custom, const Record &place);
 
 } // namespace pkginfo
 

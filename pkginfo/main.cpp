@@ -3,6 +3,7 @@
 #include "entries.h"
 #include "operands.h"
 #include "pkg_utils.h"
+#include "show.h"
 #include "text_output.h"
 #include "tree_list.h"
 #include "version_order.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <getopt.h>
 #include <initializer_list>
-#include <iterator>
 #include <strings.h>
 #include <unistd.h>
 
@@ -50,17 +50,18 @@ constexpr char kHelp[] = "\n"
                          "Exit status: 0 success, 1 the file or an entry is not there, 2 a usage\n"
                          "error or any other failure.  See pkginfo(1).\n";
 
-// Values getopt_long gives for the long options: none is a character, so
-// that an option given an argument tells apart from an unknown short one.
+// What getopt_long returns for each long option: values above every char,
+// so that none is taken for a short option, and so that refused_option
+// can tell from optopt which long option was refused.
 enum OptionValue { kHelpOption = 0x100, kVersionOption, kShellOption, kJsonOption, kFormatOption };
 
-// The forms of output beyond the one for people, as the options that ask
-// for them.
-enum FormatOption : unsigned { kShell = 1U << 0, kJson = 1U << 1, kCustom = 1U << 2 };
-
+// The options of the subcommands that print entries, each choosing a form
+// of output other than the one for people.
 constexpr option kFormatOptions[] = {{"shell", no_argument, nullptr, kShellOption},
                                      {"json", no_argument, nullptr, kJsonOption},
-                                     {"format", required_argument, nullptr, kFormatOption}};
+                                     {"format", required_argument, nullptr, kFormatOption},
+                                     {}};
+constexpr option kNoOptions[] = {{}};
 
 // Reports a usage error, with the word at fault if there is one; its
 // status.
@@ -93,18 +94,33 @@ Status refused_option(char **args, const option *options)
     return usage_error("unknown option '%s'", args[optind - 1]);
 }
 
-// What a subcommand is given once its options are read.
-struct Invocation {
-    Format format;
-    const char *custom; // the format of --format
-    char **operands;
-    int count;
+// The operands a subcommand takes after its options.
+enum class Operands {
+    identity,         // TYPE SLOT SUBSLOT PACKAGE
+    file_or_identity, // FILE, or TYPE SLOT SUBSLOT PACKAGE
+    card_filter,      // [TYPE [SLOT [SUBSLOT]]]
+    three_words,      // V1 OP V2
+};
+
+// A subcommand's operands, read as its row's shape asks, and its options.
+struct Request {
+    Format format = Format::people;
+    const char *custom = nullptr; // the format of --format
+    // The file to read: FILE, or the path the locator gives for the identity.
+    const char *path = nullptr;
+    // The identity's TYPE, SLOT and SUBSLOT, and PACKAGE; none for FILE.
+    int card[3] = {};
+    const char *package = nullptr;
+    pkginfo::ListFilter filter;
+    char **words = nullptr; // the three words
+    const pkginfo::EntryKind *entry = nullptr;
 };
 
 struct Subcommand {
     const char *name;
-    unsigned formats; // the FormatOption values it takes
-    Status (*run)(const Subcommand &, const Invocation &);
+    Operands operands;
+    const option *options;
+    Status (*run)(const Request &);
     const pkginfo::EntryKind *entry; // the entry it prints, if it prints one
 };
 
@@ -126,113 +142,111 @@ bool parse_card(char **operands, int count, int card[3])
     return true;
 }
 
-// The file that the operands after a subcommand name, into `path`: FILE
-// itself where `file_allowed`, or the path the locator gives for a package
-// identity, written into `located`.  A usage error, a name that no file of
-// the tree can carry, or kSuccess.
-Status resolve(const Invocation &invocation, bool file_allowed, pkginfo::PathBuffer *located, const char **path)
+// Reads a package identity into `request`, its path written into
+// `located`: a usage error, a name that no file of the tree can carry, or
+// kSuccess.
+Status read_identity(char **operands, Request *request, pkginfo::PathBuffer *located)
 {
-    if (invocation.count == 1 && file_allowed) {
-        *path = invocation.operands[0];
-        return pkginfo::kSuccess;
-    }
-    if (invocation.count != 4) {
-        // Two or three operands are too few for an identity, unless the
-        // first is no card type: then they are FILE and too many.
-        int card_type = 0;
-        const bool files =
-            file_allowed && invocation.count > 1 && !pkginfo::parse_card_type(invocation.operands[0], &card_type);
-        return usage_error(invocation.count > 4 || files ? "too many operands" : "too few operands");
-    }
-    int card[3] = {};
-    if (!parse_card(invocation.operands, 3, card)) {
+    if (!parse_card(operands, 3, request->card)) {
         return pkginfo::kFailure;
     }
-    const char *package = invocation.operands[3];
+    request->package = operands[3];
     // Longer names cannot be a directory's, nor leave the path whole.
-    if (std::strlen(package) <= NAME_MAX) {
-        pkg_get_pkginfo_path(card[0], card[1], card[2], package, *located, sizeof *located);
-    } else {
-        (*located)[0] = '\0';
+    (*located)[0] = '\0';
+    if (std::strlen(request->package) <= NAME_MAX) {
+        pkg_get_pkginfo_path(request->card[0], request->card[1], request->card[2], request->package, *located,
+                             sizeof *located);
     }
-    *path = *located;
     if ((*located)[0] == '\0') {
-        pkginfo::complain("'%s': not a package name the software tree can hold", package);
+        pkginfo::complain("'%s': not a package name the software tree can hold", request->package);
         return pkginfo::kFailure;
     }
+    request->path = *located;
     return pkginfo::kSuccess;
 }
 
-Status run_path(const Subcommand & /*unused*/, const Invocation &invocation)
+// Reads the `count` operands as `shape` asks into `request`, a located
+// path into `located`: a usage error, a name that no file of the tree can
+// carry, or kSuccess.
+Status read_operands(Operands shape, char **operands, int count, Request *request, pkginfo::PathBuffer *located)
 {
-    pkginfo::PathBuffer located;
-    const char *path = nullptr;
-    const Status resolved = resolve(invocation, false, &located, &path);
-    if (resolved == pkginfo::kSuccess) {
-        pkginfo::put_for_people(path, pkginfo::escapes_for(stdout), stdout);
-        std::fputc('\n', stdout);
+    switch (shape) {
+    case Operands::file_or_identity:
+        if (count == 1) {
+            request->path = operands[0];
+            return pkginfo::kSuccess;
+        }
+        if (count == 2 || count == 3) {
+            // Too few for an identity, unless the first is no card type:
+            // then they are FILE and too many.
+            int card_type = 0;
+            return usage_error(pkginfo::parse_card_type(operands[0], &card_type) ? "too few operands"
+                                                                                  : "too many operands");
+        }
+        [[fallthrough]];
+    case Operands::identity:
+        if (count != 4) {
+            return usage_error(count < 4 ? "too few operands" : "too many operands");
+        }
+        return read_identity(operands, request, located);
+    case Operands::card_filter: {
+        if (count > 3) {
+            return usage_error("too many operands");
+        }
+        int card[3] = {-1, 0, 0};
+        if (count > 0 && !parse_card(operands, count, card)) {
+            return pkginfo::kFailure;
+        }
+        request->filter.card_type = card[0];
+        request->filter.by_slot = count > 1;
+        request->filter.slot = card[1];
+        request->filter.by_subslot = count > 2;
+        request->filter.subslot = card[2];
+        return pkginfo::kSuccess;
     }
-    return resolved;
+    case Operands::three_words:
+        if (count != 3) {
+            return usage_error(count < 3 ? "too few operands" : "too many operands");
+        }
+        request->words = operands;
+        return pkginfo::kSuccess;
+    }
+    return pkginfo::kFailure;
 }
 
-Status run_entry(const Subcommand &subcommand, const Invocation &invocation)
+Status run_path(const Request &request)
 {
-    pkginfo::PathBuffer located;
-    const char *path = nullptr;
-    const Status resolved = resolve(invocation, true, &located, &path);
-    return resolved != pkginfo::kSuccess ? resolved : pkginfo::print_entry(path, *subcommand.entry);
+    pkginfo::put_for_people(request.path, pkginfo::escapes_for(stdout), stdout);
+    std::fputc('\n', stdout);
+    return pkginfo::kSuccess;
 }
 
-Status run_show(const Subcommand & /*unused*/, const Invocation &invocation)
+Status run_entry(const Request &request) { return pkginfo::print_entry(request.path, *request.entry); }
+
+Status run_show(const Request &request)
 {
-    pkginfo::PathBuffer located;
-    const char *path = nullptr;
-    const Status resolved = resolve(invocation, true, &located, &path);
-    if (resolved != pkginfo::kSuccess) {
-        return resolved;
-    }
     // Where the file lies in the tree, as list gives it: nowhere for a FILE
     // operand or the boot packages' file.
-    pkginfo::Record place{path, nullptr, nullptr, nullptr, nullptr, nullptr};
+    pkginfo::Record place{request.path, nullptr, nullptr, nullptr, nullptr, nullptr};
     // place points into these after the if.
     // cppcheck-suppress variableScope
     char slot[16];
     // cppcheck-suppress variableScope
     char subslot[16];
-    int card[3] = {};
-    if (invocation.count == 4 && std::strcmp(path, "/.pkginfo") != 0 && parse_card(invocation.operands, 3, card)) {
-        std::snprintf(slot, sizeof slot, "%d", card[1]);
-        std::snprintf(subslot, sizeof subslot, "%d", card[2] == -1 ? 0 : card[2]);
-        place = {path, pkginfo::kCardTypeNames[card[0]], slot, subslot, invocation.operands[3], nullptr};
+    if (request.package != nullptr && std::strcmp(request.path, "/.pkginfo") != 0) {
+        std::snprintf(slot, sizeof slot, "%d", request.card[1]);
+        std::snprintf(subslot, sizeof subslot, "%d", request.card[2] == -1 ? 0 : request.card[2]);
+        place = {request.path, pkginfo::kCardTypeNames[request.card[0]], slot, subslot, request.package, nullptr};
     }
-    return pkginfo::print_show(path, invocation.format, invocation.custom, place);
+    return pkginfo::print_show(request.path, request.format, request.custom, place);
 }
 
-Status run_list(const Subcommand & /*unused*/, const Invocation &invocation)
-{
-    if (invocation.count > 3) {
-        return usage_error("too many operands");
-    }
-    int card[3] = {-1, 0, 0};
-    if (invocation.count > 0 && !parse_card(invocation.operands, invocation.count, card)) {
-        return pkginfo::kFailure;
-    }
-    pkginfo::ListFilter filter;
-    filter.card_type = card[0];
-    filter.by_slot = invocation.count > 1;
-    filter.slot = card[1];
-    filter.by_subslot = invocation.count > 2;
-    filter.subslot = card[2];
-    return pkginfo::print_list(invocation.format, invocation.custom, filter);
-}
+Status run_list(const Request &request) { return pkginfo::print_list(request.format, request.custom, request.filter); }
 
-// Whether `versions[0] relation versions[1]` holds, as in dpkg's
-// --compare-versions: kSuccess where it does, kNotThere where it does not.
-Status run_compare_versions(const Subcommand & /*unused*/, const Invocation &invocation)
+// Whether `V1 OP V2` holds, as in dpkg's --compare-versions: kSuccess
+// where it does, kNotThere where it does not.
+Status run_compare_versions(const Request &request)
 {
-    if (invocation.count != 3) {
-        return usage_error(invocation.count < 3 ? "too few operands" : "too many operands");
-    }
     static const struct {
         const char *names[2];
         bool holds[3]; // when V1 sorts before, with or after V2
@@ -241,7 +255,7 @@ Status run_compare_versions(const Subcommand & /*unused*/, const Invocation &inv
         {{"eq", "="}, {false, true, false}},  {{"ne", nullptr}, {true, false, true}},
         {{"ge", ">="}, {false, true, true}},  {{"gt", ">>"}, {false, false, true}},
     };
-    const char *const op = invocation.operands[1];
+    const char *const op = request.words[1];
     const bool *holds = nullptr;
     for (const auto &relation : kRelations) {
         for (const char *name : relation.names) {
@@ -255,7 +269,7 @@ Status run_compare_versions(const Subcommand & /*unused*/, const Invocation &inv
     }
     pkginfo::Version versions[2];
     for (int i = 0; i < 2; ++i) {
-        const char *const text = invocation.operands[i == 0 ? 0 : 2];
+        const char *const text = request.words[i == 0 ? 0 : 2];
         const char *why = nullptr;
         const pkginfo::VersionSyntax syntax = pkginfo::parse_version(text, &versions[i], &why);
         if (syntax == pkginfo::VersionSyntax::refused) {
@@ -271,13 +285,13 @@ Status run_compare_versions(const Subcommand & /*unused*/, const Invocation &inv
 }
 
 const Subcommand kSubcommands[] = {
-    {"path", 0, run_path, nullptr},
-    {"name", 0, run_entry, &pkginfo::kEntryKinds[0]},
-    {"version", 0, run_entry, &pkginfo::kEntryKinds[1]},
-    {"card-types", 0, run_entry, &pkginfo::kEntryKinds[2]},
-    {"show", kShell | kJson | kCustom, run_show, nullptr},
-    {"list", kShell | kJson | kCustom, run_list, nullptr},
-    {"compare-versions", 0, run_compare_versions, nullptr},
+    {"path", Operands::identity, kNoOptions, run_path, nullptr},
+    {"name", Operands::file_or_identity, kNoOptions, run_entry, &pkginfo::kEntryKinds[0]},
+    {"version", Operands::file_or_identity, kNoOptions, run_entry, &pkginfo::kEntryKinds[1]},
+    {"card-types", Operands::file_or_identity, kNoOptions, run_entry, &pkginfo::kEntryKinds[2]},
+    {"show", Operands::file_or_identity, kFormatOptions, run_show, nullptr},
+    {"list", Operands::card_filter, kFormatOptions, run_list, nullptr},
+    {"compare-versions", Operands::three_words, kNoOptions, run_compare_versions, nullptr},
 };
 
 // An operand that looks like a long option, unless "--" ended the options:
@@ -292,6 +306,38 @@ const char *misplaced_option(char **operands, int count, bool after_double_dash)
     return nullptr;
 }
 
+// Reads the options of `subcommand` from `args` into `request`: a usage
+// error, or kSuccess with optind at the first operand.
+Status read_options(const Subcommand &subcommand, int count, char **args, Request *request)
+{
+    optind = 0;
+    // '+': operands end the options, so that a SUBSLOT of -1 is an operand.
+    for (int c; (c = getopt_long(count, args, "+", subcommand.options, nullptr)) != -1;) {
+        if (c == '?') {
+            return refused_option(args, subcommand.options);
+        }
+        const Format chosen = c == kShellOption ? Format::shell : c == kJsonOption ? Format::json : Format::custom;
+        if (request->format != Format::people && request->format != chosen) {
+            return usage_error(request->format == Format::custom || chosen == Format::custom
+                                   ? "--format excludes --shell and --json"
+                                   : "--shell and --json exclude each other");
+        }
+        request->format = chosen;
+        request->custom = chosen == Format::custom ? optarg : request->custom;
+    }
+    if (request->custom != nullptr) {
+        char fault[64];
+        if (const char *why = pkginfo::format_fault(request->custom, fault, sizeof fault)) {
+            return usage_error(why, fault);
+        }
+    }
+    const bool after_double_dash = optind > 1 && std::strcmp(args[optind - 1], "--") == 0;
+    if (const char *word = misplaced_option(args + optind, count - optind, after_double_dash)) {
+        return usage_error("options go before the operands, and '%s' comes after one", word);
+    }
+    return pkginfo::kSuccess;
+}
+
 // Runs the subcommand args[0] with the words after it.
 Status run(int count, char **args)
 {
@@ -304,43 +350,14 @@ Status run(int count, char **args)
     if (subcommand == nullptr) {
         return usage_error("unknown subcommand '%s'", args[0]);
     }
-
-    option options[std::size(kFormatOptions) + 1] = {};
-    std::size_t taken = 0;
-    for (std::size_t i = 0; i < std::size(kFormatOptions); ++i) {
-        if ((subcommand->formats & (1U << i)) != 0) {
-            options[taken++] = kFormatOptions[i];
-        }
+    Request request;
+    request.entry = subcommand->entry;
+    pkginfo::PathBuffer located;
+    Status status = read_options(*subcommand, count, args, &request);
+    if (status == pkginfo::kSuccess) {
+        status = read_operands(subcommand->operands, args + optind, count - optind, &request, &located);
     }
-    Format format = Format::people;
-    const char *custom = nullptr;
-    optind = 0;
-    // '+': operands end the options, so that a SUBSLOT of -1 is an operand.
-    for (int c; (c = getopt_long(count, args, "+", options, nullptr)) != -1;) {
-        if (c == '?') {
-            return refused_option(args, options);
-        }
-        const Format chosen = c == kShellOption ? Format::shell : c == kJsonOption ? Format::json : Format::custom;
-        if (format != Format::people && format != chosen) {
-            return usage_error(format == Format::custom || chosen == Format::custom
-                                   ? "--format excludes --shell and --json"
-                                   : "--shell and --json exclude each other");
-        }
-        format = chosen;
-        custom = chosen == Format::custom ? optarg : custom;
-    }
-    if (custom != nullptr) {
-        char fault[64];
-        if (const char *why = pkginfo::format_fault(custom, fault, sizeof fault)) {
-            return usage_error(why, fault);
-        }
-    }
-    const Invocation invocation{format, custom, args + optind, count - optind};
-    const bool after_double_dash = optind > 1 && std::strcmp(args[optind - 1], "--") == 0;
-    if (const char *word = misplaced_option(invocation.operands, invocation.count, after_double_dash)) {
-        return usage_error("options go before the operands, and '%s' comes after one", word);
-    }
-    return subcommand->run(*subcommand, invocation);
+    return status == pkginfo::kSuccess ? subcommand->run(request) : status;
 }
 
 // Whether the environment's LC_CTYPE can change what is printed.  Values

@@ -1,6 +1,6 @@
 #include "package_file.h"
 
-#include "pkginfo_value.h"
+#include "reader.h"
 #include "text_output.h"
 
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "entries.h"
+#include "show.h"
 
 #include "custom_format.h"
 #include "package_file.h"
@@ -9,12 +9,6 @@
 #include <cstring>
 
 namespace pkginfo {
-
-const EntryKind kEntryKinds[3] = {
-    {"name", "name", "Name"},
-    {"version", "version", ".Version"},
-    {"card types", "card_types", ".CardTypes"},
-};
 
 namespace {
 
