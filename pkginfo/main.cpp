@@ -360,11 +360,12 @@ Status run(int count, char **args)
     return status == pkginfo::kSuccess ? subcommand->run(request) : status;
 }
 
-// Whether the environment's LC_CTYPE can change what is printed.  Values
-// are trimmed with the locale's whitespace, but in a UTF-8 locale, as in C,
-// no byte is a space but the six ASCII ones; escaping for a terminal needs
-// the codeset.  Loading a locale is much of a start, which scripts pay in
-// loops, so it is loaded only where it matters.
+// Whether loading the locale named by LC_ALL, LC_CTYPE or LANG can change
+// what is printed.  It can on a terminal, where escaping depends on the
+// codeset, and in a locale whose codeset is not UTF-8, whose whitespace
+// trims values.  In a UTF-8 locale, as in C, only the six ASCII spaces are
+// whitespace, so the C locale prints the same.  Loading a locale costs
+// much of a start, which scripts pay in loops.
 bool locale_changes_output()
 {
     if (isatty(STDOUT_FILENO) != 0 || isatty(STDERR_FILENO) != 0) {

@@ -20,8 +20,7 @@ namespace {
 
 constexpr char kTree[] = "/tmp/sw";
 
-// A package as the walk found it; null identity for the boot file.
-// Paths compare as if every name ended in the '/' that follows it in the
+// Orders the names of one directory for scandir.  Paths compare as if every name ended in the '/' that follows it in the
 // path, so that listing each directory in this order lists whole paths in
 // byte order: "core" comes after "core-utils" as "core/" does.
 int path_order(const dirent **a, const dirent **b)
@@ -62,7 +61,9 @@ class Listing {
         if (format_ == Format::people) {
             row("TYPE", "SLOT", "SUBSLOT", "PACKAGE", "NAME", "VERSION", "CARD TYPES");
         }
-        // The boot packages' file belongs to no card.
+        // The boot packages' file, /.pkginfo, belongs to no card: it is
+        // listed only when the whole tree is, and first, as it sorts
+        // before every path below /tmp/sw.
         if (filter_.card_type < 0) {
             PathBuffer boot;
             pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
@@ -182,8 +183,11 @@ class Listing {
             if (!format_path(walked, "%s/%s/mount/.pkginfo", dir, package)) {
                 return;
             }
-            // Only where the locator leads: numbers written as it writes
-            // them, names it accepts, no boot package.
+            // A package is listed only where the locator, given the type,
+            // numbers and name read from the directories, gives back the
+            // path walked.  So "01" or a subslot "-1" is passed over, as is
+            // a name the locator refuses or a boot package's, whose file
+            // is /.pkginfo.
             PathBuffer located;
             pkg_get_pkginfo_path(type, slot, subslot, package, located, sizeof located);
             if (std::strcmp(walked, located) == 0) {

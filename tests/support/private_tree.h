@@ -1,6 +1,8 @@
-// A software tree of the test's own: this process moves to a private mount
-// namespace with an empty tmpfs on /tmp/sw, so that no test ever touches the
-// real tree, which is live on a card.
+// A software tree for a test alone.  The machine's /tmp/sw is live on a
+// card, so a test that needs a tree moves its process into a mount
+// namespace of its own and mounts an empty tmpfs on /tmp/sw there; the
+// machine never sees it, and it vanishes with the process.  README.md in
+// this directory draws the mounts.
 #ifndef PKG_UTILS_TESTS_PRIVATE_TREE_H
 #define PKG_UTILS_TESTS_PRIVATE_TREE_H
 
@@ -8,12 +10,11 @@
 #include <string>
 
 // Gives the process an empty /tmp/sw of its own, a fresh one on every call;
-// returns why it could not, or the empty string.  As root only the mount
-// namespace is new where the system allows; otherwise a user namespace
-// comes with it.  A private tmpfs on /tmp holds the new /tmp/sw: every
-// other entry of the real /tmp is bound into it, so that what lies there
-// stays in reach, and what the process makes at the top of /tmp afterwards
-// stays private.  The machine's /tmp/sw is never used, nor affected.
+// returns why it could not, or the empty string.  Root that may mount gets
+// a new mount namespace alone; anyone else a user namespace with it.  The
+// new /tmp/sw lies in a new tmpfs on /tmp, into which every other entry of
+// the machine's /tmp is bound: files there stay in reach, and what the
+// process makes at the top of /tmp stays its own.
 std::string enter_private_software_tree();
 
 // What a private root shows at /tmp/sw: the private tree, or nothing.
