@@ -10,7 +10,8 @@
 #    medians of 10 runs each against awk (bound: 0.5x awk) and of 5 rounds
 #    of 10 against the walk (bound: 1.5x the walk), and the
 #    system calls it makes on each package's file, as strace counts them
-#    (bound: one open and two reads, none through /proc);
+#    (bound: one open and two reads, none through /proc; a count past it
+#    fails the run);
 #  - `pkginfo list --shell fp 3`, one card's packages, against the whole
 #    `pkginfo list --shell` over the same tree, medians of 20 runs each.
 # It all runs in a private mount namespace whose dynamic loader cache also
@@ -138,17 +139,20 @@ print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms (med
 print("10,000 packages: pkginfo list --json %.0f ms, a plain C walk that opens and reads each file once %.0f ms "
       "(medians of %d runs each): %.2fx (bound 1.5x: %s)"
       % (ours * 1e3, floor * 1e3, runs, ours / floor, "within" if ours / floor <= 1.5 else "OVER"))
-if os.path.exists(work + "/list.strace"):
-    opens = reads = via_proc = 0
-    for line in open(work + "/list.strace", errors="replace"):
-        via_proc += "/proc/self/fd" in line
-        opens += line.split(" ", 1)[-1].startswith(("openat(", "open(")) and '/mount/.pkginfo"' in line
-        reads += line.split(" ", 1)[-1].startswith("read(") and "/mount/.pkginfo>" in line
-    print("strace of pkginfo list --json: %.2f opens and %.2f reads of each package file, %d through /proc "
-          "(bound 1 open and 2 reads, none through /proc: %s)"
-          % (opens / 10000, reads / 10000, via_proc,
-             "within" if opens <= 10000 and reads <= 20000 and via_proc == 0 else "OVER"))
 (card, whole), runs = medians([work + "/card.json"])
 print("10,000 packages: pkginfo list --shell fp 3 %.1f ms, pkginfo list --shell %.0f ms (medians of %d runs each): "
       "%.3fx" % (card * 1e3, whole * 1e3, runs, card / whole))
+# The system calls are no timing: a count past its bound fails the run.
+if os.path.exists(work + "/list.strace"):
+    opens = reads = via_proc = 0
+    for line in open(work + "/list.strace", errors="replace"):
+        call = line.split(None, 1)[-1]  # after the process id, which strace pads
+        via_proc += "/proc/self/fd" in line
+        opens += call.startswith(("openat(", "open(")) and '/mount/.pkginfo"' in line
+        reads += call.startswith("read(") and "/mount/.pkginfo>" in line
+    within = opens == 10000 and reads <= 20000 and via_proc == 0
+    print("strace of pkginfo list --json: %.2f opens and %.2f reads of each package file, %d through /proc "
+          "(bound 1 open and 2 reads, none through /proc: %s)"
+          % (opens / 10000, reads / 10000, via_proc, "within" if within else "EXCEEDED"))
+    sys.exit(0 if within else 1)
 PY

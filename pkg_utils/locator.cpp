@@ -13,7 +13,10 @@ struct CardDir {
     std::size_t length;
 };
 
-template <std::size_t N> constexpr CardDir card_dir(const char (&name)[N]) { return {name, N - 1}; }
+template <std::size_t N> constexpr CardDir card_dir(const char (&name)[N])
+{
+    return {name, N - 1};
+}
 
 // Indexed by card-type code; the unnamed type has no directory of its own.
 constexpr CardDir kCardDirs[] = {card_dir("rp"), card_dir("fp"), card_dir("cc"), card_dir("")};

@@ -181,7 +181,7 @@ Status read_operands(Operands shape, char **operands, int count, Request *reques
             // then they are FILE and too many.
             int card_type = 0;
             return usage_error(pkginfo::parse_card_type(operands[0], &card_type) ? "too few operands"
-                                                                                  : "too many operands");
+                                                                                 : "too many operands");
         }
         [[fallthrough]];
     case Operands::identity:
@@ -221,7 +221,10 @@ Status run_path(const Request &request)
     return pkginfo::kSuccess;
 }
 
-Status run_entry(const Request &request) { return pkginfo::print_entry(request.path, *request.entry); }
+Status run_entry(const Request &request)
+{
+    return pkginfo::print_entry(request.path, *request.entry);
+}
 
 Status run_show(const Request &request)
 {
@@ -241,7 +244,10 @@ Status run_show(const Request &request)
     return pkginfo::print_show(request.path, request.format, request.custom, place);
 }
 
-Status run_list(const Request &request) { return pkginfo::print_list(request.format, request.custom, request.filter); }
+Status run_list(const Request &request)
+{
+    return pkginfo::print_list(request.format, request.custom, request.filter);
+}
 
 // Whether `V1 OP V2` holds, as in dpkg's --compare-versions: kSuccess
 // where it does, kNotThere where it does not.

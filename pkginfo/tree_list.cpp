@@ -20,9 +20,9 @@ namespace {
 
 constexpr char kTree[] = "/tmp/sw";
 
-// Orders the names of one directory for scandir.  Paths compare as if every name ended in the '/' that follows it in the
-// path, so that listing each directory in this order lists whole paths in
-// byte order: "core" comes after "core-utils" as "core/" does.
+// Orders the names of one directory for scandir.  Paths compare as if every name ended in the '/' that follows it in
+// the path, so that listing each directory in this order lists whole paths in byte order: "core" comes after
+// "core-utils" as "core/" does.
 int path_order(const dirent **a, const dirent **b)
 {
     const auto *x = reinterpret_cast<const unsigned char *>((*a)->d_name);

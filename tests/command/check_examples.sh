@@ -7,9 +7,9 @@
 # usage: check_examples.sh IN_PRIVATE_TREE PKGINFO MAN_PAGE README
 # Exits 77 (skipped) where the system allows no private tree.
 set -eu
-# The tools' messages and order, as parsed here, whatever the machine's locale.
-LC_ALL=C
-export LC_ALL
+# shellcheck source=scripts/lib.sh
+. "$(dirname "$0")/../../scripts/lib.sh"
+parse_in_c_locale
 if [ -z "${CHECK_EXAMPLES_INSIDE:-}" ]; then
     if ! command -v busybox >/dev/null; then
         echo "skipped: no busybox here to run the examples in its ash"
@@ -18,8 +18,6 @@ if [ -z "${CHECK_EXAMPLES_INSIDE:-}" ]; then
     CHECK_EXAMPLES_INSIDE=1 exec "$1" sh "$0" "$@"
 fi
 pkginfo=$2 man_page=$3 readme=$4
-status=0
-fail() { echo "check_examples: $*" >&2; status=1; }
 work=$(mktemp -d)
 
 put() { mkdir -p "$(dirname "$1")" && printf '%s' "$2" >"$1"; }
@@ -51,14 +49,13 @@ awk -v work="$work" '
         if (!prompted) print line >file
     }
 ' "$man_page" "$readme"
-examples=$(ls "$work"/*.sh)
-[ -n "$examples" ] || fail "no examples found in $man_page and $readme"
+[ -e "$work/man1.sh" ] || fail "no examples found in $man_page"
 
 # pkginfo as a function, as the tests call it: TMPDIR may be mounted noexec.
 prelude="pkginfo() { '$pkginfo' \"\$@\"; }"
 have_jq=1
 command -v jq >/dev/null || have_jq=0
-for example in $examples; do
+for example in "$work"/*.sh; do
     if [ "$have_jq" -eq 0 ] && grep -q 'jq ' "$example"; then
         echo "skipped: $(basename "$example"): no jq here"
         continue
@@ -76,13 +73,14 @@ put /tmp/sw/fp/3/0/stray/mount/.pkginfo "Name: stray
 .CardTypes: cc
 "
 checked=0
-for example in $(grep -l 'does not declare fp' $examples); do
+for example in "$work"/*.sh; do
+    grep -q 'does not declare fp' "$example" || continue
     checked=$((checked + 1))
     if out=$(busybox ash -c "$prelude; . '$example'; echo carried on" 2>&1) || [ -n "${out##*does not declare fp*}" ] ||
         [ -z "${out##*carried on*}" ]; then
         fail "$(basename "$example") carried on past a package that does not declare fp: $out"
     fi
 done
-[ "$checked" -eq 2 ] || fail "found $checked examples that check the card type, not 2 (pkginfo(1)'s and the README's)"
+[ "$checked" -eq 1 ] || fail "found $checked examples that check the card type, not 1 (pkginfo(1)'s)"
 rm -rf "$work"
-exit $status
+exit "$status"

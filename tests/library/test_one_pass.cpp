@@ -3,8 +3,8 @@
 // exported reader gives; it stops at the limit it is given, and tells a
 // failed read from the end of the file.
 #include "fixture_dir.h"
-#include "reader.h"
 #include "read_faults.h"
+#include "reader.h"
 #include "reader_tables.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // Reads that come back short, interrupted or failing: every reader table
 // again, through a stand-in for read().
 #include "fixture_dir.h"
-#include "reader.h"
 #include "read_faults.h"
+#include "reader.h"
 #include "reader_model.h"
 #include "reader_tables.h"
 
