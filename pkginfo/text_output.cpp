@@ -111,6 +111,25 @@ void put_json_escape(unsigned code_point, std::FILE *out)
     }
 }
 
+// JSON's two-character escape of `byte`, if it has one.
+const char *short_json_escape(unsigned char byte)
+{
+    switch (byte) {
+    case '"':
+        return "\\\"";
+    case '\\':
+        return "\\\\";
+    case '\n':
+        return "\\n";
+    case '\t':
+        return "\\t";
+    case '\r':
+        return "\\r";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 void put_shell_quoted(const char *text, bool escape, std::FILE *out)
@@ -176,41 +195,26 @@ void put_json_string(const char *text, bool escape, std::FILE *out)
         if (*c == '\0') {
             break;
         }
-        switch (*c) {
-        case '"':
-            std::fputs("\\\"", out);
-            break;
-        case '\\':
-            std::fputs("\\\\", out);
-            break;
-        case '\n':
-            std::fputs("\\n", out);
-            break;
-        case '\t':
-            std::fputs("\\t", out);
-            break;
-        case '\r':
-            std::fputs("\\r", out);
-            break;
-        default:
-            if (*c < 0x20 || (escape && *c == 0x7f)) {
-                put_json_escape(*c, out);
-            } else if (*c < 0x80) {
-                std::fputc(*c, out);
+        if (const char *short_escape = short_json_escape(*c)) {
+            std::fputs(short_escape, out);
+            ++c;
+        } else if (*c < 0x20 || (escape && *c == 0x7f)) {
+            put_json_escape(*c, out);
+            ++c;
+        } else if (*c < 0x80) {
+            std::fputc(*c, out);
+            ++c;
+        } else {
+            const Utf8Sequence sequence = decode_utf8(c);
+            if (sequence.valid && escape && (!utf8 || terminal_unit(c, true).control)) {
+                put_json_escape(sequence.code_point, out);
+            } else if (sequence.valid) {
+                std::fwrite(c, 1, sequence.length, out);
             } else {
-                const Utf8Sequence sequence = decode_utf8(c);
-                if (sequence.valid && escape && (!utf8 || terminal_unit(c, true).control)) {
-                    put_json_escape(sequence.code_point, out);
-                } else if (sequence.valid) {
-                    std::fwrite(c, 1, sequence.length, out);
-                } else {
-                    std::fputs("\\ufffd", out);
-                }
-                c += sequence.length;
-                continue;
+                std::fputs("\\ufffd", out);
             }
+            c += sequence.length;
         }
-        ++c;
     }
     std::fputc('"', out);
 }
