@@ -22,12 +22,26 @@ PKG_UTILS_SKIPS=$PWD/build/skipped.txt
 export PKG_UTILS_SKIPS
 : >"$PKG_UTILS_SKIPS"
 tree_before=$(scripts/tree-listing.sh)
+started=$(date +%s)
+: >build/step-times.txt
+# timed STEP COMMAND...: runs one step and notes how long it took.
+timed() {
+    timed_step=$1
+    shift
+    timed_start=$(date +%s)
+    "$@"
+    echo "$timed_step $(($(date +%s) - timed_start))" >>build/step-times.txt
+}
+# build_and_test BUILD: the build of that name, and its test suite.
+build_and_test() {
+    echo "== $1"
+    configure "build/$1" "$1"
+    compile "build/$1"
+    run_ctest "$1" "build/$1"
+}
 
 for build in gcc clang armhf; do
-    echo "== $build"
-    configure "build/$build" "$build"
-    compile "build/$build"
-    run_ctest "$build" "build/$build"
+    timed "$build" build_and_test "$build"
 done
 
 # Races show here, not on a newcomer's machine: the tests that race other
@@ -39,32 +53,32 @@ race_repeats=20
 two_cpus=$(python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2]))')
 for build in gcc armhf; do
     echo "== $build races, each run $race_repeats times on CPUs $two_cpus"
-    taskset -c "$two_cpus" sh -c '. scripts/lib.sh && run_ctest "$@"' races "$build races" "build/$build" \
+    timed "$build-races" taskset -c "$two_cpus" sh -c '. scripts/lib.sh && run_ctest "$@"' races "$build races" "build/$build" \
         -L race --repeat "until-fail:$race_repeats"
 done
 
-scripts/arm-system.sh
-scripts/unprivileged.sh
+timed arm-system scripts/arm-system.sh
+timed unprivileged scripts/unprivileged.sh
 # Root without CAP_SYS_ADMIN, as in a container, where the private tree
 # takes the path through a user namespace.
 if [ "$(id -u)" -eq 0 ]; then
     echo "== gcc, as root without CAP_SYS_ADMIN"
-    setpriv --bounding-set=-sys_admin sh -c '. scripts/lib.sh && run_ctest "$@"' no-sys-admin \
+    timed no-sys-admin setpriv --bounding-set=-sys_admin sh -c '. scripts/lib.sh && run_ctest "$@"' no-sys-admin \
         "gcc without CAP_SYS_ADMIN" build/gcc -R '^(PkginfoTree|PrivateTree)\.'
 fi
 # Every figure, in a file of its own: a bound on allocations or the stack
 # fails the run; timing bounds stay out of the verdict, as the machines are
 # noisy, but every one that was over is listed at the end.
-bench/figures.sh build/figures.md
+timed figures bench/figures.sh build/figures.md
 cat build/figures.md
-scripts/sanitize.sh
-scripts/valgrind.sh
-scripts/fuzz.sh 60
-scripts/lint.sh
-scripts/check-interface.sh
-scripts/abi.sh
-scripts/consumers.sh
-scripts/arm-sysroot.sh
+timed sanitize scripts/sanitize.sh
+timed valgrind scripts/valgrind.sh
+timed fuzz scripts/fuzz.sh 60
+timed lint scripts/lint.sh
+timed check-interface scripts/check-interface.sh
+timed abi scripts/abi.sh
+timed consumers scripts/consumers.sh
+timed arm-sysroot scripts/arm-sysroot.sh
 
 if [ "$(scripts/tree-listing.sh)" != "$tree_before" ]; then
     echo "test: the run changed /tmp/sw; it was:" >&2
@@ -72,6 +86,8 @@ if [ "$(scripts/tree-listing.sh)" != "$tree_before" ]; then
     exit 1
 fi
 echo "test: every check passed; /tmp/sw as it was"
+echo "test: took $((($(date +%s) - started) / 60)) min on $(nproc) CPUs; seconds a step:" \
+    "$(tr '\n' ' ' <build/step-times.txt)"
 if grep -q 'OVER)' build/figures.md; then
     echo "test: timing bounds over on this machine, which fail nothing:"
     grep 'OVER)' build/figures.md | sed 's/^ */  /'

@@ -12,8 +12,10 @@ cd "$(dirname "$0")/.."
 parse_in_c_locale
 install_deps test
 
-build=build/valgrind
-configure $build default \
+# The g++ build, which scripts/test.sh has built and tested by now:
+# memcheck runs the same programs, so it needs no build of its own.
+build=build/gcc
+configure $build gcc \
     "-DMEMORYCHECK_COMMAND_OPTIONS=--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes"
 compile $build
 rm -f $build/Testing/Temporary/MemoryChecker.*.log $build/Testing/Temporary/LastDynamicAnalysis_*.log
