@@ -19,12 +19,15 @@ int main(int argc, char **argv)
 {
     // Ten repetitions of every benchmark, ratios taken between their
     // medians, run interleaved in random order, so that a slow spell of the
-    // machine does not fall on one side only; flags on the command line
-    // still decide.
+    // machine does not fall on one side only.  A tenth of a second each
+    // gave the same ratios, within the machine's noise, as the default half
+    // second, in a quarter of the time.  Flags on the command line still
+    // decide.
     std::vector<char *> args(argv, argv + argc);
     static char repetitions[] = "--benchmark_repetitions=10";
     static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, {repetitions, interleave});
+    static char min_time[] = "--benchmark_min_time=0.1";
+    args.insert(args.begin() + 1, {repetitions, interleave, min_time});
     int count = static_cast<int>(args.size());
     benchmark::Initialize(&count, args.data());
     if (benchmark::ReportUnrecognizedArguments(count, args.data())) {
