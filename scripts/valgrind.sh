@@ -1,11 +1,13 @@
 #!/bin/sh
-# Runs the test suite under valgrind's memcheck: any invalid access or leak
-# fails its test, and any descriptor a test leaves open (one it did not
-# inherit) fails the run.  The checks that run other tools (the surfaces,
-# the compiler's warning) are left out.  The 64-thread load test is left to
-# ThreadSanitizer: valgrind runs threads one at a time.  The stack depth
-# test is left out too: it reads a finished thread's stack, which valgrind
-# rightly takes for memory no longer in use.
+# Runs every test program under valgrind's memcheck, each once with all its
+# tests, as many side by side as there are processors: any invalid access
+# or leak fails the run, and so does any descriptor a program leaves open
+# (one it did not inherit).  Valgrind's start costs about a second, which
+# the suite's 550 cases, run one a process, would pay each.  The 64-thread
+# load test is left to ThreadSanitizer: valgrind runs threads one at a
+# time.  The stack depth test is left out too: it reads a finished
+# thread's stack, which valgrind rightly takes for memory no longer in use.
+# The command's own run under memcheck is tests/command/check_valgrind.sh.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
@@ -15,21 +17,59 @@ install_deps test
 # The g++ build, which scripts/test.sh has built and tested by now:
 # memcheck runs the same programs, so it needs no build of its own.
 build=build/gcc
-configure $build gcc \
-    "-DMEMORYCHECK_COMMAND_OPTIONS=--error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect,possible --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes"
+configure $build gcc >/dev/null
 compile $build
-rm -f $build/Testing/Temporary/MemoryChecker.*.log $build/Testing/Temporary/LastDynamicAnalysis_*.log
-run_ctest valgrind $build -T memcheck \
-    -E '^(library_surface|command_surface|command_under_valgrind|cpp_dropped_result_warns|benchmark_smoke|Load\.|StackDepth\.)'
+logs=$build/valgrind
+rm -rf "$logs"
+mkdir -p "$logs"
 
-# valgrind lists every descriptor open at exit; those the test opened itself
-# carry a backtrace instead of "<inherited from parent>".
+# The programs, and the fuzz targets' replays of their corpus, as ctest
+# runs them; each line a program and its arguments.
+{
+    find "$build/tests" -type f -perm -u+x -name 'test_*' | sort | sed 's/$/ --gtest_filter=-Load.*:StackDepth.*/'
+    find "$build/tests" -type f -perm -u+x -name '*_consumer*' | sort
+    for part in reader locator; do
+        echo "$build/fuzz/fuzz_$part fuzz/corpus/$part fuzz/regressions/$part"
+    done
+} >"$logs/programs"
+
+echo "== memcheck over $(wc -l <"$logs/programs") programs"
+# One program: its output, memcheck's log, and a line "STATUS SECONDS NAME".
+# shellcheck disable=SC2016 # expanded by the shell xargs starts
+xargs -P "$(nproc)" -L 1 sh -c '
+    name=$(basename "$1")
+    start=$(date +%s)
+    status=0
+    timeout 900 valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
+        --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes --log-file="$0/$name.memcheck" \
+        "$@" >"$0/$name.out" 2>&1 || status=$?
+    echo "$status $(($(date +%s) - start)) $name" >>"$0/results"
+' "$logs" <"$logs/programs"
+
+while read -r program_status seconds name; do
+    case $program_status in
+        0) ;;
+        99) fail "$name: memcheck found faults:
+$(cat "$logs/$name.memcheck")" ;;
+        *) fail "$name failed under valgrind (status $program_status, after $seconds s):
+$(tail -n 40 "$logs/$name.out")" ;;
+    esac
+    awk -v program="$name" '
+        /^\[ RUN      \] / { test = $4 }
+        reason { print program " " test ": " $0; reason = 0 }
+        /: Skipped$/ { reason = 1 }' "$logs/$name.out" | while IFS= read -r line; do
+        skipped "valgrind: $line"
+    done
+done <"$logs/results"
+[ "$(wc -l <"$logs/results")" -eq "$(wc -l <"$logs/programs")" ] || fail "not every program ran"
+
+# valgrind lists every descriptor open at exit; those the program opened
+# itself carry a backtrace instead of "<inherited from parent>".
 leaks=$(awk '
     /Open file descriptor/ { pending = $0; file = FILENAME; next }
     pending != "" { if ($0 !~ /inherited from parent/) print file ": " pending; pending = "" }
-' $build/Testing/Temporary/MemoryChecker.*.log)
-if [ -n "$leaks" ]; then
-    die "descriptors left open:
+' "$logs"/*.memcheck)
+[ -z "$leaks" ] || fail "descriptors left open:
 $leaks"
-fi
-echo "valgrind: no errors, no leaks, no descriptor left open"
+[ "$status" -ne 0 ] || echo "valgrind: no errors, no leaks, no descriptor left open in $(wc -l <"$logs/results") programs"
+exit "$status"
