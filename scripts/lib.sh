@@ -91,7 +91,7 @@ skipped() {
 }
 
 # report_ctest_skips LABEL LOG: reports each test that ctest's LOG
-# (Testing/Temporary/LastTest*.log) shows skipped, with the reason it gave:
+# (Testing/Temporary/LastTest.log) shows skipped, with the reason it gave:
 # the line after GoogleTest's "Skipped", or a program's own "skipped: ..."
 # line.
 report_ctest_skips() {
@@ -113,11 +113,6 @@ run_ctest() {
     shift 2
     run_ctest_status=0
     ctest --test-dir "$run_ctest_dir" --output-on-failure -j "$(nproc)" "$@" || run_ctest_status=$?
-    # A memory check (-T memcheck) logs apart from a plain run: the newer log is this run's.
-    run_ctest_log=$run_ctest_dir/Testing/Temporary/LastTest.log
-    for run_ctest_memcheck in "$run_ctest_dir"/Testing/Temporary/LastDynamicAnalysis_*.log; do
-        [ -z "$(find "$run_ctest_memcheck" -newer "$run_ctest_log" 2>/dev/null)" ] || run_ctest_log=$run_ctest_memcheck
-    done
-    report_ctest_skips "$run_ctest_label" "$run_ctest_log"
+    report_ctest_skips "$run_ctest_label" "$run_ctest_dir/Testing/Temporary/LastTest.log"
     return $run_ctest_status
 }
