@@ -1,9 +1,11 @@
 #include "custom_format.h"
 
+#include "operands.h"
 #include "text_output.h"
 
 #include <algorithm>
 #include <bsd/string.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -15,26 +17,30 @@ namespace {
 // The fields, by the names of the JSON keys.
 constexpr const char *kFields[] = {"path", "type", "slot", "subslot", "package", "name", "version", "card_types"};
 
-// A ${...} of a format: the field it names, its width, and the byte after
-// its closing brace.
+// A ${...} of a format: the field it names, its width (0 for none), and
+// the byte after its closing brace.
 struct Placeholder {
     std::size_t field;
-    int width;
+    std::size_t width;
+    bool left_aligned;
     const char *end;
 };
 
-enum class Parse { ok, unclosed, unknown_field, bad_width };
+enum class Parse { ok, unclosed, unknown_field, bad_width, width_too_large };
 
-// Reads the placeholder whose name starts at `name`, right after "${".
-Parse read_placeholder(const char *name, Placeholder *placeholder)
+// Reads the placeholder at `start`, its "${".  The width is read as
+// dpkg-query reads it, by strtol with base 0: blanks and a sign before
+// it, 010 is 8 and 0x10 is 16.
+Parse read_placeholder(const char *start, Placeholder *placeholder)
 {
+    const char *name = start + 2;
     const char *close = std::strchr(name, '}');
     if (close == nullptr) {
         return Parse::unclosed;
     }
     const auto *semicolon = static_cast<const char *>(std::memchr(name, ';', static_cast<std::size_t>(close - name)));
     const char *name_end = semicolon != nullptr ? semicolon : close;
-    const std::size_t length = static_cast<std::size_t>(name_end - name);
+    const auto length = static_cast<std::size_t>(name_end - name);
     placeholder->field = std::size(kFields);
     for (std::size_t i = 0; i < std::size(kFields); ++i) {
         if (std::strlen(kFields[i]) == length && std::strncmp(kFields[i], name, length) == 0) {
@@ -45,22 +51,80 @@ Parse read_placeholder(const char *name, Placeholder *placeholder)
         return Parse::unknown_field;
     }
     placeholder->width = 0;
+    placeholder->left_aligned = false;
     placeholder->end = close + 1;
     if (semicolon != nullptr) {
-        const char *digits = semicolon + 1 + (semicolon[1] == '-' ? 1 : 0);
-        long width = 0;
-        for (const char *c = digits; c != close; ++c) {
-            if (*c < '0' || *c > '9' || width > 1000000) {
-                return Parse::bad_width;
-            }
-            width = width * 10 + (*c - '0');
-        }
-        if (digits == close) {
+        char *digits_end = nullptr;
+        errno = 0;
+        const long width = std::strtol(semicolon + 1, &digits_end, 0);
+        if (digits_end != close) {
             return Parse::bad_width;
         }
-        placeholder->width = static_cast<int>(semicolon[1] == '-' ? -width : width);
+        if (errno == ERANGE || width > kWidthLimit || width < -kWidthLimit) {
+            return Parse::width_too_large;
+        }
+        placeholder->width = static_cast<std::size_t>(width < 0 ? -width : width);
+        placeholder->left_aligned = width < 0;
     }
     return Parse::ok;
+}
+
+char unescaped(char escaped)
+{
+    switch (escaped) {
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'r':
+        return '\r';
+    default:
+        return escaped;
+    }
+}
+
+// Reads `format` as dpkg-query does, calling `literal` for each byte of
+// text and `field` for each placeholder; stops at the first placeholder
+// that cannot be read, which `fault` then points to, and says why.  Text
+// runs up to the next "${"; a backslash at its end takes the '$' of that
+// "${" as its escaped byte, which the placeholder keeps too.
+template <typename Literal, typename Field>
+Parse read_format(const char *format, const char **fault, Literal literal, Field field)
+{
+    for (const char *c = format; *c != '\0';) {
+        if (c[0] == '$' && c[1] == '{') {
+            Placeholder placeholder{};
+            const Parse parse = read_placeholder(c, &placeholder);
+            if (parse != Parse::ok) {
+                *fault = c;
+                return parse;
+            }
+            field(placeholder);
+            c = placeholder.end;
+            continue;
+        }
+        const char *run_end = c + 1;
+        while (*run_end != '\0' && (run_end[0] != '$' || run_end[1] != '{')) {
+            ++run_end;
+        }
+        for (const char *byte = c; byte < run_end; ++byte) {
+            if (*byte != '\\') {
+                literal(*byte);
+            } else if (*++byte != '\0') {
+                literal(unescaped(*byte));
+            }
+        }
+        c = run_end;
+    }
+    return Parse::ok;
+}
+
+// Calls `visit` for each placeholder of `format`, which format_fault
+// accepts.
+template <typename Visit> void each_placeholder(const char *format, Visit visit)
+{
+    const char *fault = nullptr;
+    read_format(format, &fault, [](char) {}, visit);
 }
 
 const char *field_value(const Record &record, std::size_t field)
@@ -73,6 +137,14 @@ const char *field_value(const Record &record, std::size_t field)
     return record.entries->found[entry] ? record.entries->values[entry] : "";
 }
 
+// How many bytes of `value` a placeholder prints: all, or as many as its
+// width, which cuts what is longer.
+std::size_t printed_length(const char *value, const Placeholder &placeholder)
+{
+    const std::size_t length = std::strlen(value);
+    return placeholder.width > 0 ? std::min(length, placeholder.width) : length;
+}
+
 void put_blanks(std::size_t count, std::FILE *out)
 {
     for (std::size_t i = 0; i < count; ++i) {
@@ -82,58 +154,108 @@ void put_blanks(std::size_t count, std::FILE *out)
 
 } // namespace
 
-const char *format_fault(const char *format, char *fault, std::size_t size)
+const char *format_fault(const char *format, char *fault, std::size_t size, const char **detail)
 {
-    for (const char *c = format; *c != '\0'; ++c) {
-        if (c[0] != '$' || c[1] != '{') {
-            continue;
-        }
-        Placeholder placeholder{};
-        const Parse parse = read_placeholder(c + 2, &placeholder);
-        if (parse == Parse::unclosed) {
-            strlcpy(fault, c, size);
-            return "FORMAT has a '${' that is not closed: '%s'";
-        }
-        const char *close = std::strchr(c + 2, '}');
-        strlcpy(fault, c, std::min(size, static_cast<std::size_t>(close - c) + 2));
-        if (parse == Parse::unknown_field) {
-            return "FORMAT names no field of a record: '%s' (fields: path type slot subslot package name version "
-                   "card_types)";
-        }
-        if (parse == Parse::bad_width) {
-            return "FORMAT gives a width that is no decimal number: '%s'";
-        }
-        c = placeholder.end - 1;
+    const char *start = nullptr;
+    const Parse parse = read_format(format, &start, [](char) {}, [](const Placeholder &) {});
+    if (parse == Parse::ok) {
+        return nullptr;
+    }
+    const char *close = std::strchr(start, '}');
+    const std::size_t length = close != nullptr ? static_cast<std::size_t>(close - start) + 1 : std::strlen(start);
+    strlcpy(fault, start, std::min(size, length + 1));
+    *detail = "";
+    switch (parse) {
+    case Parse::unclosed:
+        return "FORMAT has a '${' that is not closed: '%s'";
+    case Parse::unknown_field:
+        *detail = field_names();
+        return "FORMAT names no field of a record: '%s' (fields: %s)";
+    case Parse::bad_width:
+        return "FORMAT gives a width that is no number: '%s'";
+    case Parse::width_too_large: {
+        static char limit[24];
+        std::snprintf(limit, sizeof limit, "%ld", kWidthLimit);
+        *detail = limit;
+        return "FORMAT gives a width too large: '%s' (at most %s either way)";
+    }
+    case Parse::ok:
+        break;
     }
     return nullptr;
 }
 
-void put_formatted(const char *format, const Record &record, bool escape, std::FILE *out)
+const char *field_names()
 {
-    for (const char *c = format; *c != '\0';) {
-        if (c[0] == '\\' && (c[1] == 'n' || c[1] == 't' || c[1] == '\\')) {
-            std::fputc(c[1] == 'n' ? '\n' : c[1] == 't' ? '\t' : '\\', out);
-            c += 2;
-            continue;
+    // Made once from kFields, so that a field added there is named here.
+    static char names[128];
+    if (names[0] == '\0') {
+        for (const char *field : kFields) {
+            if (names[0] != '\0') {
+                strlcat(names, " ", sizeof names);
+            }
+            strlcat(names, field, sizeof names);
         }
-        Placeholder placeholder{};
-        if (c[0] != '$' || c[1] != '{' || read_placeholder(c + 2, &placeholder) != Parse::ok) {
-            std::fputc(*c++, out);
-            continue;
-        }
-        const char *value = field_value(record, placeholder.field);
-        const std::size_t length = std::strlen(value);
-        const std::size_t width = static_cast<std::size_t>(std::abs(placeholder.width));
-        const std::size_t padding = length < width ? width - length : 0;
-        if (placeholder.width > 0) {
-            put_blanks(padding, out);
-        }
-        put_for_people(value, escape, out);
-        if (placeholder.width < 0) {
-            put_blanks(padding, out);
-        }
-        c = placeholder.end;
     }
+    return names;
+}
+
+bool names_field(const char *format, const char *field)
+{
+    bool named = false;
+    each_placeholder(format, [&](const Placeholder &placeholder) {
+        named = named || std::strcmp(kFields[placeholder.field], field) == 0;
+    });
+    return named;
+}
+
+namespace {
+
+// The name of the first field that `format` prints of `record` holding a
+// control byte; null where none does.
+const char *control_in_printed_field(const char *format, const Record &record)
+{
+    const char *holding = nullptr;
+    each_placeholder(format, [&](const Placeholder &placeholder) {
+        const char *value = field_value(record, placeholder.field);
+        const std::size_t length = printed_length(value, placeholder);
+        for (std::size_t i = 0; i < length && holding == nullptr; ++i) {
+            const auto byte = static_cast<unsigned char>(value[i]);
+            if (byte < 0x20 || byte == 0x7f) {
+                holding = kFields[placeholder.field];
+            }
+        }
+    });
+    return holding;
+}
+
+} // namespace
+
+Status put_formatted(const char *format, const Record &record, bool escape, std::FILE *out)
+{
+    if (const char *field = control_in_printed_field(format, record)) {
+        complain("%s: %s holds a control character, which --format does not print (--json does)", record.path, field);
+        return kFailure;
+    }
+    const char *fault = nullptr;
+    read_format(
+        format, &fault, [out](char byte) { std::fputc(byte, out); },
+        [&](const Placeholder &placeholder) {
+            const char *value = field_value(record, placeholder.field);
+            const std::size_t length = printed_length(value, placeholder);
+            const std::size_t padding = placeholder.width > length ? placeholder.width - length : 0;
+            if (!placeholder.left_aligned) {
+                put_blanks(padding, out);
+            }
+            // No field is longer than a path.
+            PathBuffer printed;
+            strlcpy(printed, value, std::min(sizeof printed, length + 1));
+            put_for_people(printed, escape, out);
+            if (placeholder.left_aligned) {
+                put_blanks(padding, out);
+            }
+        });
+    return kSuccess;
 }
 
 } // namespace pkginfo

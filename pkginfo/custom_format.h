@@ -1,6 +1,7 @@
-// Output in a format of the caller's, as dpkg-query's --showformat: each
-// ${field} or ${field;width} stands for a field of a package's record, and
-// \n, \t and \\ are escapes; nothing else is added.
+// Output in a format of the caller's, read as dpkg-query reads its
+// --showformat: each ${field} or ${field;width} stands for a field of a
+// package's record, \n, \t and \r are escapes, a backslash takes the byte
+// after it as it is, and nothing else is added.
 #ifndef PKGINFO_CUSTOM_FORMAT_H
 #define PKGINFO_CUSTOM_FORMAT_H
 
@@ -22,14 +23,26 @@ struct Record {
     const Entries *entries;
 };
 
-// Why `format` cannot be used, as a message whose %s takes what is at
-// fault (copied into `fault`, of `size` bytes), or null where it can.
-const char *format_fault(const char *format, char *fault, std::size_t size);
+// The most a width pads or cuts a field to, either way.
+constexpr long kWidthLimit = 1000000;
+
+// Why `format` cannot be used, as a message whose first %s takes what is
+// at fault (copied into `fault`, of `size` bytes) and whose second, if
+// any, `detail`; null where it can.
+const char *format_fault(const char *format, char *fault, std::size_t size, const char **detail);
+
+// The names of the fields, separated by blanks.
+const char *field_names();
+
+// Whether `format`, which format_fault accepts, prints the field `field`.
+bool names_field(const char *format, const char *field);
 
 // Writes `record` in `format`, which format_fault accepts: a missing entry
 // or place is an empty field.  With `escape`, values are escaped as
-// put_for_people escapes them.
-void put_formatted(const char *format, const Record &record, bool escape, std::FILE *out);
+// put_for_people escapes them.  Where a field it prints holds a control
+// byte (C0 or DEL), which would split or forge a row, it writes nothing,
+// reports it, and returns kFailure.
+Status put_formatted(const char *format, const Record &record, bool escape, std::FILE *out);
 
 } // namespace pkginfo
 

@@ -80,9 +80,10 @@ Status print_show(const char *path, Format format, const char *custom, const Rec
     if (!read && format != Format::shell) {
         return status;
     }
-    // Every message before the output, which then stays whole.
+    // Every message before the output, which then stays whole.  A format
+    // answers only for the entries it prints.
     for (std::size_t i = 0; i < 3; ++i) {
-        if (read && !entries.found[i]) {
+        if (read && !entries.found[i] && (format != Format::custom || names_field(custom, kEntryKinds[i].field))) {
             complain("%s: no %s entry", path, kEntryKinds[i].key);
             status = kNotThere;
         }
@@ -103,7 +104,9 @@ Status print_show(const char *path, Format format, const char *custom, const Rec
     case Format::custom: {
         Record record = place;
         record.entries = &entries;
-        put_formatted(custom, record, escape, stdout);
+        if (put_formatted(custom, record, escape, stdout) != kSuccess) {
+            status = kFailure;
+        }
         break;
     }
     }

@@ -1,17 +1,19 @@
 #include "text_output.h"
 
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <cwctype>
 #include <langinfo.h>
 #include <unistd.h>
 
 namespace pkginfo {
 
 namespace {
-
-void put_hex_escape(unsigned char byte, std::FILE *out)
-{
-    std::fprintf(out, "\\x%02x", byte);
-}
 
 // The UTF-8 sequence at the start of `text`: its length and, if it is well
 // formed, its code point.  An ill-formed one (a stray or cut sequence, an
@@ -59,44 +61,124 @@ Utf8Sequence decode_utf8(const unsigned char *text)
     return {length, true, value};
 }
 
-bool is_c0_or_del(unsigned char byte)
+// Unicode's bidirectional controls, which reorder the text around them on
+// a terminal that follows the bidirectional algorithm, although the C
+// library calls them printable.
+bool is_bidirectional_control(std::wint_t code_point)
 {
-    return byte < 0x20 || byte == 0x7f;
+    return code_point == 0x061c || code_point == 0x200e || code_point == 0x200f ||
+           (code_point >= 0x202a && code_point <= 0x202e) || (code_point >= 0x2066 && code_point <= 0x2069);
 }
 
-// The controls that reorder the text around them on a terminal that
-// follows the bidirectional algorithm.
-bool is_bidirectional_control(unsigned code_point)
-{
-    return (code_point >= 0x202a && code_point <= 0x202e) || (code_point >= 0x2066 && code_point <= 0x2069);
-}
-
-// The bytes at `text` that a terminal takes as one: a byte, or in UTF-8 a
-// sequence; and whether they are a control it would obey.  In UTF-8, C1
-// controls are two-byte sequences, and a byte that begins no sequence is
-// shown as a replacement; elsewhere the bytes 0x80 to 0x9f are the C1
-// controls themselves.
+// The bytes at `text`, of which `left` remain, that a terminal takes as
+// one character, and whether it shows them as they are.  As in GNU ls: in
+// a codeset of one byte a character, a byte the locale calls printable;
+// otherwise a printable character, each byte that begins none alone, and
+// a sequence cut by the end of the text as a whole.
 struct TerminalUnit {
     std::size_t length;
-    bool control;
+    bool shown;
 };
 
-TerminalUnit terminal_unit(const unsigned char *text, bool utf8)
+TerminalUnit terminal_unit(const unsigned char *text, std::size_t left)
 {
-    if (is_c0_or_del(*text) || (!utf8 && *text >= 0x80 && *text <= 0x9f)) {
-        return {1, true};
+    if (*text < 0x80 || MB_CUR_MAX == 1) {
+        return {1, std::isprint(*text) != 0};
     }
-    if (!utf8 || *text < 0x80) {
+    std::mbstate_t state{};
+    wchar_t wide = 0;
+    const std::size_t length =
+        std::mbrtowc(&wide, reinterpret_cast<const char *>(text), std::min<std::size_t>(left, MB_CUR_MAX), &state);
+    if (length == static_cast<std::size_t>(-1)) {
         return {1, false};
     }
-    const Utf8Sequence sequence = decode_utf8(text);
-    return {sequence.length, sequence.valid && ((sequence.length == 2 && sequence.code_point <= 0x9f) ||
-                                                is_bidirectional_control(sequence.code_point))};
+    if (length == static_cast<std::size_t>(-2)) {
+        return {left, false};
+    }
+    const auto code_point = static_cast<std::wint_t>(wide);
+    return {length, std::iswprint(code_point) != 0 && !is_bidirectional_control(code_point)};
 }
 
 bool utf8_codeset()
 {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// Whether the shell needs `text` quoted, as GNU's shell-escape quoting
+// judges it: empty, a character the terminal is not shown, or one the
+// shell takes as special (# and ~ at the start, { and } alone).
+bool needs_quotes(const unsigned char *text, std::size_t length)
+{
+    if (length == 0 || (length == 1 && (*text == '{' || *text == '}')) || *text == '#' || *text == '~') {
+        return true;
+    }
+    for (std::size_t at = 0; at < length;) {
+        const TerminalUnit unit = terminal_unit(text + at, length - at);
+        if (!unit.shown || std::strchr(" !\"$&'()*;<=>?[\\^`|", text[at]) != nullptr) {
+            return true;
+        }
+        at += unit.length;
+    }
+    return false;
+}
+
+// Writes `byte` as C escapes it, as $'...' reads it back: \n, \t and the
+// other letters, \ooo for the rest.
+void put_c_escape(unsigned char byte, std::FILE *out)
+{
+    static const struct {
+        char byte;
+        char letter;
+    } kLetters[] = {{'\a', 'a'}, {'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'\v', 'v'}};
+    for (const auto &each : kLetters) {
+        if (static_cast<unsigned char>(each.byte) == byte) {
+            std::fprintf(out, "\\%c", each.letter);
+            return;
+        }
+    }
+    std::fprintf(out, "\\%03o", byte);
+}
+
+// Writes `text` as a word for the shell: between single quotes, unless
+// neither `always` nor the text asks for them, and with `escape`, what a
+// terminal would not show as it is outside them as $'\ooo'.
+void put_shell_word(const char *text, bool always, bool escape, std::FILE *out)
+{
+    const auto *c = reinterpret_cast<const unsigned char *>(text);
+    std::size_t left = std::strlen(text);
+    if (!always && !needs_quotes(c, left)) {
+        std::fputs(text, out);
+        return;
+    }
+    if (left == 0) {
+        std::fputs("''", out);
+        return;
+    }
+    bool quoted = false;  // within '...'
+    bool escaped = false; // within $'...'
+    while (left > 0) {
+        const TerminalUnit unit = escape ? terminal_unit(c, left) : TerminalUnit{1, true};
+        if (!(unit.shown ? quoted : escaped)) {
+            if (quoted || escaped) {
+                std::fputc('\'', out);
+            }
+            std::fputs(unit.shown ? "'" : "$'", out);
+            quoted = unit.shown;
+            escaped = !unit.shown;
+        }
+        for (std::size_t i = 0; i < unit.length; ++i) {
+            if (!unit.shown) {
+                put_c_escape(c[i], out);
+            } else if (c[i] == '\'') {
+                std::fputs("'\\''", out);
+            } else {
+                std::fputc(c[i], out);
+            }
+        }
+        c += unit.length;
+        left -= unit.length;
+    }
+    std::fputc('\'', out);
 }
 
 // Writes the code point `code_point` as JSON's \u escape, a surrogate pair
@@ -132,41 +214,20 @@ const char *short_json_escape(unsigned char byte)
 
 } // namespace
 
+void load_locale()
+{
+    // A plain static, not an initialised one, whose guard would need the
+    // C++ runtime.
+    static bool loaded;
+    if (!loaded) {
+        std::setlocale(LC_CTYPE, "");
+        loaded = true;
+    }
+}
+
 void put_shell_quoted(const char *text, bool escape, std::FILE *out)
 {
-    const bool utf8 = escape && utf8_codeset();
-    bool quoted = false; // within '...'
-    const auto *c = reinterpret_cast<const unsigned char *>(text);
-    while (*c != '\0') {
-        const TerminalUnit unit = escape ? terminal_unit(c, utf8) : TerminalUnit{1, false};
-        if (unit.control) {
-            // Outside the quotes, as $'\ooo', which shows the bytes.
-            std::fputs(quoted ? "'$'" : "$'", out);
-            for (std::size_t i = 0; i < unit.length; ++i) {
-                std::fprintf(out, "\\%03o", c[i]);
-            }
-            std::fputc('\'', out);
-            quoted = false;
-        } else {
-            if (!quoted) {
-                std::fputc('\'', out);
-                quoted = true;
-            }
-            for (std::size_t i = 0; i < unit.length; ++i) {
-                if (c[i] == '\'') {
-                    std::fputs("'\\''", out);
-                } else {
-                    std::fputc(c[i], out);
-                }
-            }
-        }
-        c += unit.length;
-    }
-    if (quoted) {
-        std::fputc('\'', out);
-    } else if (c == reinterpret_cast<const unsigned char *>(text)) {
-        std::fputs("''", out);
-    }
+    put_shell_word(text, true, escape, out);
 }
 
 void put_shell_assignment(const char *variable, const char *value, bool escape, char end, std::FILE *out)
@@ -180,11 +241,13 @@ void put_shell_assignment(const char *variable, const char *value, bool escape, 
 void put_json_string(const char *text, bool escape, std::FILE *out)
 {
     // A terminal in another codeset than UTF-8 takes bytes of UTF-8 for
-    // controls: there, every character past ASCII is escaped.
+    // other characters, controls among them: there, every character past
+    // ASCII is escaped.
     const bool utf8 = escape && utf8_codeset();
     std::fputc('"', out);
     const auto *c = reinterpret_cast<const unsigned char *>(text);
-    while (*c != '\0') {
+    const unsigned char *const end = c + std::strlen(text);
+    while (c != end) {
         // Printable ASCII but the quote and the backslash goes out as it
         // is, a run at a time: most values are nothing else.
         const unsigned char *run = c;
@@ -192,7 +255,7 @@ void put_json_string(const char *text, bool escape, std::FILE *out)
             ++c;
         }
         std::fwrite(run, 1, static_cast<std::size_t>(c - run), out);
-        if (*c == '\0') {
+        if (c == end) {
             break;
         }
         if (const char *short_escape = short_json_escape(*c)) {
@@ -206,7 +269,8 @@ void put_json_string(const char *text, bool escape, std::FILE *out)
             ++c;
         } else {
             const Utf8Sequence sequence = decode_utf8(c);
-            if (sequence.valid && escape && (!utf8 || terminal_unit(c, true).control)) {
+            if (sequence.valid && escape &&
+                (!utf8 || !terminal_unit(c, static_cast<std::size_t>(end - c)).shown)) {
                 put_json_escape(sequence.code_point, out);
             } else if (sequence.valid) {
                 std::fwrite(c, 1, sequence.length, out);
@@ -225,18 +289,18 @@ void put_for_people(const char *text, bool escape, std::FILE *out)
         std::fputs(text, out);
         return;
     }
-    const bool utf8 = utf8_codeset();
     const auto *c = reinterpret_cast<const unsigned char *>(text);
-    while (*c != '\0') {
-        const TerminalUnit unit = terminal_unit(c, utf8);
+    for (std::size_t left = std::strlen(text); left > 0;) {
+        const TerminalUnit unit = terminal_unit(c, left);
         for (std::size_t i = 0; i < unit.length; ++i) {
-            if (unit.control) {
-                put_hex_escape(c[i], out);
-            } else {
+            if (unit.shown) {
                 std::fputc(c[i], out);
+            } else {
+                std::fprintf(out, "\\x%02x", c[i]);
             }
         }
         c += unit.length;
+        left -= unit.length;
     }
 }
 
@@ -247,10 +311,12 @@ bool escapes_for(std::FILE *out)
 
 void complain(const char *format, const char *data, const char *detail)
 {
+    // Quoting follows the locale, as the terminal or log would show it.
+    load_locale();
     // A long datum keeps its start and its end, where a path's file name is.
     constexpr std::size_t kKept = 512;
     char shown[2 * kKept + 4];
-    const std::size_t length = std::strlen(data);
+    const std::size_t length = data != nullptr ? std::strlen(data) : 0;
     if (length >= sizeof shown) {
         std::memcpy(shown, data, kKept);
         std::memcpy(shown + kKept, "...", 3);
@@ -258,14 +324,22 @@ void complain(const char *format, const char *data, const char *detail)
         shown[2 * kKept + 3] = '\0';
         data = shown;
     }
-    // The formats are the command's own, short; details are reasons and keys.
-    char message[sizeof shown + 512];
-    std::snprintf(message, sizeof message, format, data, detail); // NOLINT(clang-diagnostic-format-nonliteral)
     // Where stderr shares stdout's file, the message starts a line of its
     // own: stdout holds whole lines whenever a message comes.
     std::fflush(stdout);
     std::fputs("pkginfo: ", stderr);
-    put_for_people(message, escapes_for(stderr), stderr);
+    const char *at = std::strstr(format, "%s");
+    if (at == nullptr) {
+        std::fputs(format, stderr);
+    } else if (data == nullptr) {
+        std::fprintf(stderr, format, detail); // NOLINT(clang-diagnostic-format-nonliteral)
+    } else {
+        const bool between_quotes = at != format && at[-1] == '\'' && at[2] == '\'';
+        std::fwrite(format, 1, static_cast<std::size_t>(at - format) - (between_quotes ? 1 : 0), stderr);
+        put_shell_word(data, between_quotes, true, stderr);
+        // The formats are the command's own; details are reasons and keys.
+        std::fprintf(stderr, at + (between_quotes ? 3 : 2), detail); // NOLINT(clang-diagnostic-format-nonliteral)
+    }
     std::fputc('\n', stderr);
 }
 

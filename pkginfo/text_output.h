@@ -1,5 +1,7 @@
 // Text from files written out as data: quoted for the shell, escaped for
-// JSON, or made harmless for a terminal.
+// JSON, or made harmless for a terminal.  What a terminal is shown as it
+// is follows the locale's codeset, as GNU ls has it: a character the
+// locale calls printable and that is no bidirectional control.
 #ifndef PKGINFO_TEXT_OUTPUT_H
 #define PKGINFO_TEXT_OUTPUT_H
 
@@ -7,12 +9,15 @@
 
 namespace pkginfo {
 
+// Loads the character type locale the environment names, once.
+void load_locale();
+
 // Writes `text` between single quotes, so that sh reads back exactly its
 // bytes and runs nothing: each quote in it becomes '\''.  With `escape`
-// (for a terminal), what put_for_people escapes goes outside the quotes as
-// $'\ooo', as GNU ls quotes a name for a terminal: 'a'$'\033''b'.  bash,
-// ash and dash read that back as the same bytes, and a terminal shows it
-// rather than obeying it.
+// (for a terminal), what a terminal would not show as it is goes outside
+// the quotes as $'\ooo', exactly where ls --quoting-style=shell-escape
+// puts it: 'a'$'\033''b'.  bash and busybox's ash read that back as the
+// same bytes.
 void put_shell_quoted(const char *text, bool escape, std::FILE *out);
 
 // Writes the assignment `variable`=`value`, quoted as put_shell_quoted
@@ -22,27 +27,30 @@ void put_shell_assignment(const char *variable, const char *value, bool escape, 
 // Writes `text` as a JSON string of valid UTF-8: quotes, backslashes and
 // control characters escaped, each sequence that is not UTF-8 (a cut one
 // too) as \ufffd, every other byte as it is.  With `escape` (for a
-// terminal), DEL, the C1 controls and the bidirectional controls are
-// written as \u escapes too, and every character past ASCII where the
-// locale's codeset is not UTF-8: the same JSON value.
+// terminal), every character a terminal would not show as it is becomes a
+// \u escape, and every one past ASCII where the locale's codeset is not
+// UTF-8: the same JSON value.
 void put_json_string(const char *text, bool escape, std::FILE *out);
 
-// Writes `text` for a person: with `escape`, control characters (C0, DEL,
-// and C1, as the locale encodes them) and, in UTF-8, the bidirectional
-// controls as \xHH, so that a file cannot drive the terminal nor reorder
-// what it shows; otherwise as it is.
+// Writes `text` for a person: with `escape`, each byte of what a terminal
+// would not show as it is as \xHH, so that a file can neither drive the
+// terminal nor reorder what it shows; otherwise as it is.
 void put_for_people(const char *text, bool escape, std::FILE *out);
 
 // Whether text for people written to `out` is escaped: when it is a
 // terminal.
 bool escapes_for(std::FILE *out);
 
-// Writes "pkginfo: " and a message to stderr, escaped as put_for_people
-// does when stderr is a terminal: `format`, whose first %s takes `data`
-// and whose second, if any, takes `detail`.  Data from outside (a path, an
-// argument) is cut in its middle where it is long, so that the rest of the
-// message, the reason above all, always shows.
-void complain(const char *format, const char *data = "", const char *detail = "");
+// Writes "pkginfo: " and a one-line message to stderr: `format`, whose
+// first %s takes `data` and whose second, if any, takes `detail`.  `data`
+// comes from outside (a path, an argument), and is quoted as coreutils'
+// messages quote a name, on a pipe as on a terminal: where the format has
+// it between single quotes ('%s'), always, those quotes becoming its own;
+// elsewhere only where it needs quoting.  A control byte in it goes out as
+// $'\ooo'.  Where it is long, it is cut in its middle, so that the rest
+// of the message, the reason above all, always shows.  Without `data`,
+// the format's %s takes `detail`.
+void complain(const char *format, const char *data = nullptr, const char *detail = "");
 
 } // namespace pkginfo
 

@@ -13,6 +13,7 @@
 #include <dirent.h>
 #include <initializer_list>
 #include <iterator>
+#include <sys/stat.h>
 
 namespace pkginfo {
 
@@ -58,6 +59,9 @@ class Listing {
 
     Status run()
     {
+        if (filter_.card_type >= 0 && !card_there()) {
+            return status_;
+        }
         if (format_ == Format::people) {
             row("TYPE", "SLOT", "SUBSLOT", "PACKAGE", "NAME", "VERSION", "CARD TYPES");
         }
@@ -74,6 +78,47 @@ class Listing {
     }
 
   private:
+    // Whether the card type, card or subslot that the filter names has its
+    // directory in the tree: false, said so, where it has none.
+    bool card_there()
+    {
+        struct stat kind {};
+        if (stat(kTree, &kind) == 0 && !S_ISDIR(kind.st_mode)) {
+            complain("%s: %s", kTree, std::strerror(ENOTDIR));
+            status_ = kFailure;
+            return false;
+        }
+        PathBuffer dir;
+        char numbers[32] = "";
+        const char *type = kCardTypeNames[filter_.card_type];
+        if (filter_.by_subslot) {
+            format_path(dir, "%s/%s/%d/%d", kTree, type_dir(filter_.card_type), filter_.slot,
+                        filter_.subslot == -1 ? 0 : filter_.subslot);
+            std::snprintf(numbers, sizeof numbers, "%d %d", filter_.slot, filter_.subslot);
+        } else if (filter_.by_slot) {
+            format_path(dir, "%s/%s/%d", kTree, type_dir(filter_.card_type), filter_.slot);
+            std::snprintf(numbers, sizeof numbers, "%d", filter_.slot);
+        } else {
+            format_path(dir, "%s/%s", kTree, type_dir(filter_.card_type));
+        }
+        const int error = stat(dir, &kind) != 0 ? errno : S_ISDIR(kind.st_mode) ? 0 : ENOTDIR;
+        if (error == 0) {
+            return true;
+        }
+        if (error == ENOENT || error == ENOTDIR) {
+            if (numbers[0] == '\0') {
+                complain("no card of type %s in /tmp/sw", type);
+            } else {
+                complain("no card %s %s in /tmp/sw", type, numbers);
+            }
+            status_ = kNotThere;
+        } else {
+            complain("%s: %s", dir, std::strerror(error));
+            status_ = kFailure;
+        }
+        return false;
+    }
+
     // The names in directory `dir`, sorted; false, with nothing to free,
     // if it cannot be listed.  A directory gone, or a file where the
     // layout has a directory, is passed over, but for the tree itself.
@@ -227,7 +272,9 @@ class Listing {
             print_row(found);
             break;
         case Format::custom:
-            put_formatted(custom_, found, escape_, stdout);
+            if (put_formatted(custom_, found, escape_, stdout) != kSuccess) {
+                status_ = kFailure;
+            }
             break;
         }
     }

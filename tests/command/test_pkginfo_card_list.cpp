@@ -107,9 +107,14 @@ class PkginfoCardList : public testing::Test {
 
 TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
 {
+    // A card with no package at all.
+    ASSERT_TRUE(write_tree_file("/tmp/sw/cc/9/0/not-a-package", ""));
     const struct {
         std::vector<std::string> filter;
         const char *packages;
+        // Why there is nothing to list: the card the filter names is not in
+        // the tree.
+        std::string absent = "";
     } cases[] = {
         {{}, "(boot) m l k j e n i f g h o a b c d "},
         {{"fp"}, "e n i f g h "},
@@ -120,20 +125,26 @@ TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
         {{"fp", "3", "1"}, "h "},
         {{"fp", "1"}, "n "},
         {{"fp", "1", "-2"}, "n "},
-        {{"fp", "1", "0"}, ""},
-        {{"fp", "1", "-1"}, ""},
+        {{"fp", "1", "0"}, "", "no card fp 1 0 in /tmp/sw"},
+        {{"fp", "1", "-1"}, "", "no card fp 1 -1 in /tmp/sw"},
+        {{"fp", "33"}, "", "no card fp 33 in /tmp/sw"},
+        {{"1", "033"}, "", "no card fp 33 in /tmp/sw"},
         {{"rp", "-2147483648"}, "o "},
         {{"rp", "-2147483648", "-2147483648"}, "o "},
-        {{"fp", "3", "2"}, ""},
+        {{"rp", "2147483647"}, "", "no card rp 2147483647 in /tmp/sw"},
+        {{"fp", "3", "2"}, "", "no card fp 3 2 in /tmp/sw"},
         {{"rp", "3"}, "c d "},
         {{"rp", "0", "1"}, "b "},
         {{"cc"}, "k j "},
         {{"cc", "-1", "3"}, "k "},
+        {{"cc", "9"}, ""},
+        {{"cc", "9", "0"}, ""},
+        {{"cc", "9", "1"}, "", "no card cc 9 1 in /tmp/sw"},
         {{"unnamed"}, "m l "},
         {{"unnamed", "3"}, "l "},
         {{"3", "3", "0"}, "l "},
         {{"3", "0", "0"}, "m "},
-        {{"unnamed", "1"}, ""},
+        {{"unnamed", "1"}, "", "no card unnamed 1 in /tmp/sw"},
     };
     for (const auto &c : cases) {
         std::string label = "list";
@@ -141,16 +152,18 @@ TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
             label += " " + operand;
         }
         SCOPED_TRACE(label);
+        const int status = c.absent.empty() ? 0 : 1;
+        const std::string err = c.absent.empty() ? "" : "pkginfo: " + c.absent + "\n";
         std::vector<std::string> args = {"list", "--json"};
         args.insert(args.end(), c.filter.begin(), c.filter.end());
         const CommandResult json = run(args);
-        EXPECT_EQ(json.status, 0);
-        EXPECT_EQ(json.err, "");
+        EXPECT_EQ(json.status, status);
+        EXPECT_EQ(json.err, err);
         EXPECT_EQ(packages_of_json(json.out), c.packages);
 
         args[1] = "--shell";
         const CommandResult shell = run(args);
-        EXPECT_EQ(shell.status, 0);
+        EXPECT_EQ(shell.status, status);
         const CommandResult evaluated = run_script(
             {"sh"}, "pkginfo list --shell" + label.substr(4) +
                         " | while IFS= read -r line; do eval \"$line\"; printf '%s ' \"${package:-(boot)}\"; "
@@ -158,7 +171,47 @@ TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
         EXPECT_EQ(evaluated.out, c.packages) << shell.out;
 
         args.erase(args.begin() + 1);
-        EXPECT_EQ(packages_of_rows(run(args).out), c.packages);
+        const CommandResult people = run(args);
+        EXPECT_EQ(people.status, status);
+        EXPECT_EQ(people.err, err);
+        // Not even the heading where there is no card.
+        if (status != 0) {
+            EXPECT_EQ(people.out, "");
+        } else {
+            EXPECT_EQ(packages_of_rows(people.out), c.packages);
+        }
+    }
+}
+
+// A tree without the card type, and no tree at all: nothing of a card type
+// is there, while the whole list of either is empty.
+TEST(PkginfoCardListOfNoTree, AnAbsentCardTypeIsNoEmptyOne)
+{
+    const struct {
+        RootTree tree;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {RootTree::shown, {"list"}, 0, ""},
+        {RootTree::shown, {"list", "--json", "unnamed"}, 0, ""},
+        {RootTree::shown, {"list", "--json", "fp"}, 1, "pkginfo: no card of type fp in /tmp/sw\n"},
+        {RootTree::shown, {"list", "--json", "0", "0"}, 1, "pkginfo: no card rp 0 in /tmp/sw\n"},
+        {RootTree::absent, {"list"}, 0, ""},
+        {RootTree::absent, {"list", "--json", "unnamed"}, 1, "pkginfo: no card of type unnamed in /tmp/sw\n"},
+        {RootTree::absent, {"list", "--json", "cc", "1", "2"}, 1, "pkginfo: no card cc 1 2 in /tmp/sw\n"},
+    };
+    for (const auto &c : cases) {
+        USE_PRIVATE_SOFTWARE_TREE();
+        RunOptions options;
+        ASSERT_EQ(make_private_root(&options.root, c.tree), "");
+        const CommandResult got = run_pkginfo(c.args, options);
+        EXPECT_EQ(got.status, c.status) << c.args.back();
+        EXPECT_EQ(got.err, c.err) << c.args.back();
+        EXPECT_EQ(got.out, c.args.size() == 1 ? "TYPE     SLOT         SUBSLOT      PACKAGE               NAME"
+                                                "                  VERSION           CARD TYPES\n"
+                                              : "")
+            << c.args.back();
     }
 }
 
@@ -222,8 +275,8 @@ TEST_F(PkginfoCardList, ANameWithALineFeedIsLeftOutOfTheShellFormAlone)
     ASSERT_TRUE(write_tree_file("/tmp/sw/fp/3/0/two\nlines/mount/.pkginfo", "Name: two\n"));
     const CommandResult shell = run({"list", "--shell", "fp", "3"});
     EXPECT_EQ(shell.status, 2);
-    EXPECT_EQ(shell.err, "pkginfo: /tmp/sw/fp/3/0/two\nlines/mount/.pkginfo: a line feed in the path, which the shell "
-                         "form cannot put on one line\n");
+    EXPECT_EQ(shell.err, "pkginfo: '/tmp/sw/fp/3/0/two'$'\\n''lines/mount/.pkginfo': a line feed in the path, which "
+                         "the shell form cannot put on one line\n");
     EXPECT_EQ(shell.out.find("two"), std::string::npos) << shell.out;
     EXPECT_EQ(std::count(shell.out.begin(), shell.out.end(), '\n'), 3) << shell.out;
 

@@ -104,7 +104,10 @@ TEST(CompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
         {{":1", "lt", "2"}, "pkginfo: version ':1' has bad syntax: epoch in version is empty\n"},
         {{"a:1", "lt", "2"}, "pkginfo: version 'a:1' has bad syntax: epoch in version is empty\n"},
         {{"1a:1", "lt", "2"}, "pkginfo: version '1a:1' has bad syntax: epoch in version is not number\n"},
-        {{"--", "-1:1", "lt", "2"}, "pkginfo: version '-1:1' has bad syntax: epoch in version is negative\n"},
+        {{"-1:1", "lt", "2"}, "pkginfo: version '-1:1' has bad syntax: epoch in version is negative\n"},
+        // Every word is an operand, "--" too.
+        {{"--", "1", "lt", "2"}, "pkginfo: too many operands\npkginfo: try 'pkginfo --help'\n"},
+        {{"1", "lt", "-h"}, "pkginfo: version '-h' has bad syntax: version number is empty\n"},
         {{"1.0-0", "eq", "1.0-"}, "pkginfo: version '1.0-' has bad syntax: revision number is empty\n"},
         {{"9999999999:1", "lt", "2"}, "pkginfo: version '9999999999:1' has bad syntax: epoch in version is too big\n"},
         {{"1:", "lt", "2"}, "pkginfo: version '1:' has bad syntax: nothing after colon in version number\n"},
@@ -129,6 +132,44 @@ TEST(CompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
     EXPECT_EQ(warned.status, 1);
     EXPECT_EQ(warned.err, "pkginfo: warning: version 'a' has bad syntax: version number does not start with digit\n"
                           "pkginfo: warning: version '1_2' has bad syntax: invalid character in version number\n");
+}
+
+// After the subcommand every word is an operand, whatever it begins with,
+// as dpkg takes its V2; help is asked for alone.
+TEST(CompareVersionsSyntax, WordsThatLookLikeOptionsAreVersions)
+{
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"1", "lt", "--1"},
+         0,
+         "pkginfo: warning: version '--1' has bad syntax: version number does not start with digit\n"},
+        {{"--1", "gt", "1"},
+         0,
+         "pkginfo: warning: version '--1' has bad syntax: version number does not start with digit\n"},
+        {{"--help", "lt", "1"},
+         1,
+         "pkginfo: warning: version '--help' has bad syntax: version number does not start with digit\n"},
+        {{"-h", "eq", "-h"}, 2, "pkginfo: version '-h' has bad syntax: version number is empty\n"},
+        {{"--json"}, 2, "pkginfo: too few operands\npkginfo: try 'pkginfo --help'\n"},
+        {{"--help", "--help"}, 2, "pkginfo: too few operands\npkginfo: try 'pkginfo --help'\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"compare-versions"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const CommandResult got = run_pkginfo(args);
+        EXPECT_EQ(got.status, c.status) << c.words[0];
+        EXPECT_EQ(got.out, "") << c.words[0];
+        EXPECT_EQ(got.err, c.err) << c.words[0];
+    }
+    for (const char *help : {"--help", "-h"}) {
+        const CommandResult got = run_pkginfo({"compare-versions", help});
+        EXPECT_EQ(got.status, 0) << help;
+        EXPECT_EQ(got.out.rfind("usage: pkginfo compare-versions V1 OP V2\n", 0), 0U) << got.out;
+        EXPECT_EQ(got.err, "");
+    }
 }
 
 namespace {

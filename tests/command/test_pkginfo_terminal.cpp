@@ -1,7 +1,8 @@
-// What reaches a terminal from a file is shown, never obeyed: control
-// characters, and in UTF-8 the bidirectional controls, are escaped as \xHH
-// in values, rows and messages, each stream deciding for itself; what goes
-// to a pipe keeps its exact bytes.
+// What reaches a terminal from a file is shown, never obeyed: what the
+// locale does not call printable, and the bidirectional controls, are
+// escaped as \xHH in values and rows, each stream deciding for itself; what
+// goes to a pipe keeps its exact bytes.  A message quotes a name as
+// coreutils' do, on a pipe as on a terminal.
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
@@ -72,50 +73,67 @@ CommandResult run_on_terminal(const std::vector<std::string> &args, TerminalOn o
     return got;
 }
 
-// A value's bytes and what a terminal in each codeset is shown of them.
+// A value's bytes, what a terminal in each codeset is shown of them, and
+// how a message in each quotes a file name of "no" and these bytes, on a
+// terminal as on a pipe.
 struct ByteCase {
     const char *label;
     std::string bytes;
     std::string in_c;
     std::string in_utf8;
+    std::string message_in_c;
+    std::string message_in_utf8;
 };
 
 const ByteCase kByteCases[] = {
-    {"c0_escape", "a\x1b[31mb", "a\\x1b[31mb", "a\\x1b[31mb"},
-    {"c0_bell", "\x07", "\\x07", "\\x07"},
-    {"c0_last", "\x1f", "\\x1f", "\\x1f"},
-    {"space_after_c0", "a b", "a b", "a b"},
-    {"del", "\x7f", "\\x7f", "\\x7f"},
-    {"tilde_before_del", "~", "~", "~"},
+    {"c0_escape", "a\x1b[31mb", "a\\x1b[31mb", "a\\x1b[31mb", "'noa'$'\\033''[31mb'", "'noa'$'\\033''[31mb'"},
+    {"c0_bell", "\x07", "\\x07", "\\x07", "'no'$'\\a'", "'no'$'\\a'"},
+    {"c0_last", "\x1f", "\\x1f", "\\x1f", "'no'$'\\037'", "'no'$'\\037'"},
+    {"space_after_c0", "a b", "a b", "a b", "'noa b'", "'noa b'"},
+    {"del", "\x7f", "\\x7f", "\\x7f", "'no'$'\\177'", "'no'$'\\177'"},
+    {"tilde_before_del", "~", "~", "~", "no~", "no~"},
     {"c1_byte",
      "\x9b"
      "2J",
-     "\\x9b2J",
-     "\x9b"
-     "2J"},
-    {"c1_first_byte", "\x80", "\\x80", "\x80"},
-    {"after_c1_bytes", "\xa0", "\xa0", "\xa0"},
-    {"c1_in_utf8_first", "\xc2\x80", "\xc2\\x80", "\\xc2\\x80"},
-    {"c1_in_utf8_last", "\xc2\x9f", "\xc2\\x9f", "\\xc2\\x9f"},
-    {"after_c1_in_utf8", "\xc2\xa0", "\xc2\xa0", "\xc2\xa0"},
+     "\\x9b2J", "\\x9b2J", "'no'$'\\233''2J'", "'no'$'\\233''2J'"},
+    {"c1_first_byte", "\x80", "\\x80", "\\x80", "'no'$'\\200'", "'no'$'\\200'"},
+    {"after_c1_bytes", "\xa0", "\\xa0", "\\xa0", "'no'$'\\240'", "'no'$'\\240'"},
+    {"c1_in_utf8_first", "\xc2\x80", "\\xc2\\x80", "\\xc2\\x80", "'no'$'\\302\\200'", "'no'$'\\302\\200'"},
+    {"c1_in_utf8_last", "\xc2\x9f", "\\xc2\\x9f", "\\xc2\\x9f", "'no'$'\\302\\237'", "'no'$'\\302\\237'"},
+    {"after_c1_in_utf8", "\xc2\xa0", "\\xc2\\xa0", "\xc2\xa0", "'no'$'\\302\\240'", "no\xc2\xa0"},
     {"lead_then_not_continuation",
      "\xc2"
      "A",
-     "\xc2"
+     "\\xc2"
      "A",
-     "\xc2"
-     "A"},
-    {"lead_then_escape", "\xc3\x1b", "\xc3\\x1b", "\xc3\\x1b"},
-    {"lead_at_the_end", "x\xe2\x80", "x\xe2\\x80", "x\xe2\x80"},
-    {"bidi_embedding_first", "\xe2\x80\xaa", "\xe2\\x80\xaa", "\\xe2\\x80\\xaa"},
-    {"bidi_override_last", "\xe2\x80\xae", "\xe2\\x80\xae", "\\xe2\\x80\\xae"},
-    {"after_bidi_overrides", "\xe2\x80\xaf", "\xe2\\x80\xaf", "\xe2\x80\xaf"},
-    {"before_bidi_embeddings", "\xe2\x80\xa9", "\xe2\\x80\xa9", "\xe2\x80\xa9"},
-    {"before_bidi_isolates", "\xe2\x81\xa5", "\xe2\\x81\xa5", "\xe2\x81\xa5"},
-    {"bidi_isolate_first", "\xe2\x81\xa6", "\xe2\\x81\xa6", "\\xe2\\x81\\xa6"},
-    {"bidi_isolate_last", "\xe2\x81\xa9", "\xe2\\x81\xa9", "\\xe2\\x81\\xa9"},
-    {"after_bidi_isolates", "\xe2\x81\xaa", "\xe2\\x81\xaa", "\xe2\x81\xaa"},
-    {"utf8_text", "caf\xc3\xa9 \xf0\x9f\x93\xa6", "caf\xc3\xa9 \xf0\\x9f\\x93\xa6", "caf\xc3\xa9 \xf0\x9f\x93\xa6"},
+     "\\xc2"
+     "A",
+     "'no'$'\\302''A'", "'no'$'\\302''A'"},
+    {"lead_then_escape", "\xc3\x1b", "\\xc3\\x1b", "\\xc3\\x1b", "'no'$'\\303\\033'", "'no'$'\\303\\033'"},
+    {"lead_at_the_end", "x\xe2\x80", "x\\xe2\\x80", "x\\xe2\\x80", "'nox'$'\\342\\200'", "'nox'$'\\342\\200'"},
+    {"overlong_slash", "\xc0\xaf", "\\xc0\\xaf", "\\xc0\\xaf", "'no'$'\\300\\257'", "'no'$'\\300\\257'"},
+    {"surrogate", "\xed\xa0\x80", "\\xed\\xa0\\x80", "\\xed\\xa0\\x80", "'no'$'\\355\\240\\200'",
+     "'no'$'\\355\\240\\200'"},
+    {"line_separator", "\xe2\x80\xa8", "\\xe2\\x80\\xa8", "\\xe2\\x80\\xa8", "'no'$'\\342\\200\\250'",
+     "'no'$'\\342\\200\\250'"},
+    {"bidi_mark", "\xe2\x80\x8f", "\\xe2\\x80\\x8f", "\\xe2\\x80\\x8f", "'no'$'\\342\\200\\217'",
+     "'no'$'\\342\\200\\217'"},
+    {"bidi_embedding_first", "\xe2\x80\xaa", "\\xe2\\x80\\xaa", "\\xe2\\x80\\xaa", "'no'$'\\342\\200\\252'",
+     "'no'$'\\342\\200\\252'"},
+    {"bidi_override_last", "\xe2\x80\xae", "\\xe2\\x80\\xae", "\\xe2\\x80\\xae", "'no'$'\\342\\200\\256'",
+     "'no'$'\\342\\200\\256'"},
+    {"after_bidi_overrides", "\xe2\x80\xaf", "\\xe2\\x80\\xaf", "\xe2\x80\xaf", "'no'$'\\342\\200\\257'",
+     "no\xe2\x80\xaf"},
+    {"unassigned_before_bidi_isolates", "\xe2\x81\xa5", "\\xe2\\x81\\xa5", "\\xe2\\x81\\xa5", "'no'$'\\342\\201\\245'",
+     "'no'$'\\342\\201\\245'"},
+    {"bidi_isolate_first", "\xe2\x81\xa6", "\\xe2\\x81\\xa6", "\\xe2\\x81\\xa6", "'no'$'\\342\\201\\246'",
+     "'no'$'\\342\\201\\246'"},
+    {"bidi_isolate_last", "\xe2\x81\xa9", "\\xe2\\x81\\xa9", "\\xe2\\x81\\xa9", "'no'$'\\342\\201\\251'",
+     "'no'$'\\342\\201\\251'"},
+    {"after_bidi_isolates", "\xe2\x81\xaa", "\\xe2\\x81\\xaa", "\xe2\x81\xaa", "'no'$'\\342\\201\\252'",
+     "no\xe2\x81\xaa"},
+    {"utf8_text", "caf\xc3\xa9 \xf0\x9f\x93\xa6", "caf\\xc3\\xa9 \\xf0\\x9f\\x93\\xa6", "caf\xc3\xa9 \xf0\x9f\x93\xa6",
+     "'nocaf'$'\\303\\251'' '$'\\360\\237\\223\\246'", "'nocaf\xc3\xa9 \xf0\x9f\x93\xa6'"},
 };
 
 std::ostream &operator<<(std::ostream &out, const ByteCase &c)
@@ -131,7 +149,7 @@ class TerminalBytes : public testing::TestWithParam<ByteCase> {
 
     // Checks the bytes in a value (stdout) and in a message (stderr), with
     // the terminal on each stream alone and on both.
-    static void expect_shown(const std::string &locale, const std::string &shown)
+    static void expect_shown(const std::string &locale, const std::string &shown, const std::string &quoted)
     {
         const ByteCase &c = GetParam();
         // Named from within the fixture directory, so that the message is
@@ -140,30 +158,25 @@ class TerminalBytes : public testing::TestWithParam<ByteCase> {
         dir.write("info", "Name: " + c.bytes + "\n");
         // A file name of these bytes that is not there, for a message.
         const std::string missing = "no" + c.bytes;
-        const std::string message_tail = ": No such file or directory\n";
+        const std::string want_err = "pkginfo: " + quoted + ": No such file or directory\n";
         SCOPED_TRACE(locale);
         for (const TerminalOn on : {TerminalOn::out, TerminalOn::err, TerminalOn::both}) {
             const bool out_shown = on != TerminalOn::err;
-            const bool err_shown = on != TerminalOn::out;
             const CommandResult value = run_on_terminal({"name", "info"}, on, locale, dir.path("."));
             EXPECT_EQ(value.status, 0);
             EXPECT_EQ(value.out, (out_shown ? shown : c.bytes) + "\n")
                 << "stdout, terminal on " << static_cast<int>(on);
             const CommandResult message = run_on_terminal({"name", missing}, on, locale, dir.path("."));
             EXPECT_EQ(message.status, 1);
-            const std::string want_err = "pkginfo: no" + (err_shown ? shown : c.bytes) + message_tail;
-            if (on == TerminalOn::both) {
-                EXPECT_EQ(message.out, want_err);
-            } else {
-                EXPECT_EQ(message.err, want_err) << "stderr, terminal on " << static_cast<int>(on);
-            }
+            EXPECT_EQ(on == TerminalOn::both ? message.out : message.err, want_err)
+                << "stderr, terminal on " << static_cast<int>(on);
         }
     }
 };
 
 TEST_P(TerminalBytes, EscapedInTheCLocale)
 {
-    expect_shown("C", GetParam().in_c);
+    expect_shown("C", GetParam().in_c, GetParam().message_in_c);
 }
 
 TEST_P(TerminalBytes, EscapedInUtf8)
@@ -171,7 +184,7 @@ TEST_P(TerminalBytes, EscapedInUtf8)
     if (!have_utf8_locale()) {
         GTEST_SKIP() << "no C.UTF-8 locale here";
     }
-    expect_shown("C.UTF-8", GetParam().in_utf8);
+    expect_shown("C.UTF-8", GetParam().in_utf8, GetParam().message_in_utf8);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TerminalBytes, testing::ValuesIn(kByteCases),
@@ -194,12 +207,12 @@ TEST(TerminalOutput, EveryFormIsEscapedOnATerminalAndExactOnAPipe)
          {"show", file},
          "name        a\\x1b[31mred\\x07\n"
          "version     \\x9b2J\n"
-         "card types  caf\xc3\xa9 \xc2\\x9bx \xe2\\x80\xae\\x7f\n"},
+         "card types  caf\\xc3\\xa9 \\xc2\\x9bx \\xe2\\x80\\xae\\x7f\n"},
         {"C",
          {"show", "--shell", file},
-         "name='a'$'\\033''[31mred'$'\\007'\n"
+         "name='a'$'\\033''[31mred'$'\\a'\n"
          "version=$'\\233''2J'\n"
-         "card_types='caf\xc3\xa9 \xc2'$'\\233''x \xe2'$'\\200''\xae'$'\\177'\n"},
+         "card_types='caf'$'\\303\\251'' '$'\\302\\233''x '$'\\342\\200\\256\\177'\n"},
         // JSON is UTF-8, which a terminal of another codeset takes for other
         // characters, controls among them: all of it past ASCII is escaped.
         {"C",
@@ -207,11 +220,15 @@ TEST(TerminalOutput, EveryFormIsEscapedOnATerminalAndExactOnAPipe)
          "{\"name\":\"a\\u001b[31mred\\u0007\",\"version\":\"\\ufffd2J\",\"card_types\":\"caf\\u00e9 "
          "\\u009bx \\u202e\\u007f\"}\n"},
         {"C.UTF-8",
+         {"show", file},
+         "name        a\\x1b[31mred\\x07\n"
+         "version     \\x9b2J\n"
+         "card types  caf\xc3\xa9 \\xc2\\x9bx \\xe2\\x80\\xae\\x7f\n"},
+        {"C.UTF-8",
          {"show", "--shell", file},
-         "name='a'$'\\033''[31mred'$'\\007'\n"
-         "version='\x9b"
-         "2J'\n"
-         "card_types='caf\xc3\xa9 '$'\\302\\233''x '$'\\342\\200\\256'$'\\177'\n"},
+         "name='a'$'\\033''[31mred'$'\\a'\n"
+         "version=$'\\233''2J'\n"
+         "card_types='caf\xc3\xa9 '$'\\302\\233''x '$'\\342\\200\\256\\177'\n"},
         {"C.UTF-8",
          {"show", "--json", file},
          "{\"name\":\"a\\u001b[31mred\\u0007\",\"version\":\"\\ufffd2J\",\"card_types\":\"caf\xc3\xa9 "

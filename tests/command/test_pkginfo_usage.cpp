@@ -104,7 +104,15 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "': not a package name the software tree can hold"},
         UsageCase{"json_given_an_argument", {"show", "--json=1", "/x"}, 2, "option '--json' takes no argument"},
-        UsageCase{"abbreviation_given_an_argument", {"show", "--sh=x", "/x"}, 2, "option '--shell' takes no argument"},
+        UsageCase{"abbreviation_given_an_argument", {"show", "--she=x", "/x"}, 2, "option '--shell' takes no argument"},
+        // --shell and --showformat share their start.
+        UsageCase{"ambiguous_abbreviation", {"show", "--s", "/x"}, 2, "option '--s' is ambiguous"},
+        UsageCase{"ambiguous_abbreviation_given_an_argument", {"list", "--sh=x"}, 2, "option '--sh=x' is ambiguous"},
+        UsageCase{"help_after_an_operand",
+                  {"list", "fp", "--help"},
+                  2,
+                  "options go before the operands, and '--help' comes after one"},
+        UsageCase{"subcommand_help_given_an_argument", {"show", "--help=x"}, 2, "option '--help' takes no argument"},
         UsageCase{"help_given_an_argument", {"--help=x"}, 2, "option '--help' takes no argument"},
         UsageCase{"version_given_an_argument", {"--version=1"}, 2, "option '--version' takes no argument"},
         UsageCase{"option_after_the_file",
@@ -127,7 +135,7 @@ TEST(PkginfoCommand, HelpAndVersionGoToStdout)
     const CommandResult help = run_pkginfo({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n", 0), 0U) << help.out;
-    EXPECT_NE(help.out.find("       pkginfo list [--json | --shell | --format FORMAT] [TYPE [SLOT [SUBSLOT]]]\n"),
+    EXPECT_NE(help.out.find("       pkginfo list [--shell | --json | -f FORMAT] [TYPE [SLOT [SUBSLOT]]]\n"),
               std::string::npos);
     EXPECT_EQ(help.err, "");
     const CommandResult h = run_pkginfo({"-h"});
@@ -138,6 +146,62 @@ TEST(PkginfoCommand, HelpAndVersionGoToStdout)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, std::string("pkginfo ") + PKG_UTILS_VERSION_STRING + "\n");
     EXPECT_EQ(version.err, "");
+}
+
+// Each subcommand's help: its synopsis, the words and options it takes,
+// its statuses; the command's help holds the same synopsis lines, as both
+// come from one table.
+TEST(PkginfoCommand, EverySubcommandHasHelpThatTheCommandsAgreesWith)
+{
+    const std::string whole = run_pkginfo({"--help"}).out;
+    const struct {
+        const char *subcommand;
+        std::vector<std::string> holds;
+    } cases[] = {
+        {"path", {"usage: pkginfo path TYPE SLOT SUBSLOT PACKAGE\n", "  SUBSLOT  ", "Exit status: 0 success, 2 "}},
+        {"name",
+         {"usage: pkginfo name FILE\n       pkginfo name TYPE SLOT SUBSLOT PACKAGE\n", "  FILE     ",
+          "Exit status: 0 success, 1 the file or the entry is not there"}},
+        {"version", {"usage: pkginfo version FILE\n"}},
+        {"card-types", {"usage: pkginfo card-types FILE\n"}},
+        {"show",
+         {"usage: pkginfo show [--shell | --json | -f FORMAT] FILE\n", "  -f, --format FORMAT   ",
+          "  --showformat FORMAT   the same as --format\n", "  --json  ", "  -h, --help  ", "  FORMAT   ",
+          "1 the file or an entry it prints is not there"}},
+        {"list",
+         {"usage: pkginfo list [--shell | --json | -f FORMAT] [TYPE [SLOT [SUBSLOT]]]\n", "  --shell  ",
+          "1 no such card in the tree"}},
+        {"compare-versions",
+         {"usage: pkginfo compare-versions V1 OP V2\n", "  OP       ", "0 it holds, 1 it does not"}},
+    };
+    for (const auto &c : cases) {
+        for (const char *asking : {"--help", "-h"}) {
+            const CommandResult got = run_pkginfo({c.subcommand, asking});
+            EXPECT_EQ(got.status, 0) << c.subcommand;
+            EXPECT_EQ(got.err, "") << c.subcommand;
+            for (const std::string &text : c.holds) {
+                EXPECT_NE(got.out.find(text), std::string::npos) << c.subcommand << " lacks " << text << got.out;
+            }
+            // Every usage line, as the command's help has it.
+            for (std::size_t at = 0; got.out.compare(at, 6, "usage:") == 0 || got.out.compare(at, 6, "      ") == 0;
+                 at = got.out.find('\n', at) + 1) {
+                const std::string line = got.out.substr(at + 6, got.out.find('\n', at) - at - 6);
+                EXPECT_NE(whole.find(line + "\n"), std::string::npos) << line;
+            }
+            for (const std::string &line : {std::string("  FORMAT   "), std::string("OP       lt")}) {
+                EXPECT_NE(whole.find(line), std::string::npos) << line;
+            }
+        }
+        // Help wins over operands, as the options come first.
+        EXPECT_EQ(run_pkginfo({c.subcommand, "--help", "x"}).status,
+                  std::string(c.subcommand) == "compare-versions" ? 2 : 0);
+    }
+    // No line of help is wider than a terminal.
+    for (const std::string &text : {whole, run_pkginfo({"show", "--help"}).out}) {
+        for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
+            EXPECT_LE(text.find('\n', at) - at, 79U) << text.substr(at, text.find('\n', at) - at);
+        }
+    }
 }
 
 TEST(PkginfoCommand, PathOfEveryCardTypeByNameAndCode)
@@ -180,7 +244,7 @@ TEST(PkginfoCommand, ArgumentFormsThatWork)
          "/tmp/sw/cc/0/0/" + std::string(255, 'n') + "/mount/.pkginfo\n"},
         {{"show", "--json", "--json", file}, json},
         {{"show", "--js", file}, json},
-        {{"show", "--s", file}, shell},
+        {{"show", "--she", file}, shell},
         {{"show", "--", file}, "name        core\nversion     4.2\ncard types  fp\n"},
         {{"name", "--", file}, "core\n"},
         {{"--vers"}, std::string("pkginfo ") + PKG_UTILS_VERSION_STRING + "\n"},
