@@ -104,9 +104,10 @@ bool utf8_codeset()
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// Whether the shell needs `text` quoted, as GNU's shell-escape quoting
-// judges it: empty, a character the terminal is not shown, or one the
-// shell takes as special (# and ~ at the start, { and } alone).
+// Whether a message needs `text` quoted, as coreutils judges a name in
+// one: empty, holding a character the terminal is not shown, one the
+// shell takes as special (# and ~ at the start, { and } alone), or a colon,
+// which would blur where the name ends before "NAME: reason".
 bool needs_quotes(const unsigned char *text, std::size_t length)
 {
     if (length == 0 || (length == 1 && (*text == '{' || *text == '}')) || *text == '#' || *text == '~') {
@@ -114,7 +115,7 @@ bool needs_quotes(const unsigned char *text, std::size_t length)
     }
     for (std::size_t at = 0; at < length;) {
         const TerminalUnit unit = terminal_unit(text + at, length - at);
-        if (!unit.shown || std::strchr(" !\"$&'()*;<=>?[\\^`|", text[at]) != nullptr) {
+        if (!unit.shown || std::strchr(" !\"$&'()*:;<=>?[\\^`|", text[at]) != nullptr) {
             return true;
         }
         at += unit.length;

@@ -127,7 +127,18 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"type_like_a_boot_name", {"path", "rp_", "0", "0", "core"}, 2, "not 'rp_'"},
         UsageCase{"slot_a_dash", {"path", "fp", "-", "0", "core"}, 2, "SLOT is a decimal int, not '-'"},
         UsageCase{"slot_a_number_and_more", {"path", "fp", "1x", "0", "core"}, 2, "not '1x'"},
-        UsageCase{"only_a_double_dash", {"--"}, 2, "no subcommand"}),
+        UsageCase{"only_a_double_dash", {"--"}, 2, "no subcommand"},
+        // A word from outside is one line of a message, quoted as coreutils
+        // quotes it.
+        UsageCase{"subcommand_of_two_lines", {"a\nb"}, 2, "unknown subcommand 'a'$'\\n''b'"},
+        UsageCase{"type_with_an_escape", {"list", "f\x1b[2Jp"}, 2, "not 'f'$'\\033''[2Jp'"},
+        UsageCase{"option_of_two_lines", {"show", "--a\nb"}, 2, "unknown option '--a'$'\\n''b'"},
+        UsageCase{"format_of_two_lines", {"list", "-f", "${na\nme}"}, 2, "record: '${na'$'\\n''me}'"},
+        UsageCase{"version_of_two_lines",
+                  {"compare-versions", "1\n", "lt", "2"},
+                  0,
+                  "warning: version '1'$'\\n' has bad syntax"},
+        UsageCase{"empty_file", {"version", ""}, 1, "pkginfo: '': No such file or directory"}),
     [](const testing::TestParamInfo<UsageCase> &param) { return std::string(param.param.label); });
 
 TEST(PkginfoCommand, HelpAndVersionGoToStdout)

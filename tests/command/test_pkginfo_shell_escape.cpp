@@ -1,0 +1,376 @@
+// On a terminal, --shell escapes a value exactly where GNU ls's
+// shell-escape quoting escapes a file of that name, in the C locale and in
+// UTF-8, but for the bidirectional controls, which it escapes too; what it
+// shows, pasted into bash and busybox's ash, gives back the bytes.  Held
+// against ls itself over every byte value and generated names.
+#include "pkginfo_runner.h"
+#include "private_tree.h"
+#include "pseudo_terminal.h"
+
+#include <algorithm>
+#include <clocale>
+#include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A part of a name, and whether it is a bidirectional control.
+struct Chunk {
+    std::string bytes;
+    bool bidirectional;
+};
+
+std::string utf8(unsigned code_point)
+{
+    std::string text;
+    if (code_point < 0x80) {
+        text += static_cast<char>(code_point);
+    } else if (code_point < 0x800) {
+        text += static_cast<char>(0xc0 | (code_point >> 6));
+        text += static_cast<char>(0x80 | (code_point & 0x3f));
+    } else if (code_point < 0x10000) {
+        text += static_cast<char>(0xe0 | (code_point >> 12));
+        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (code_point & 0x3f));
+    } else {
+        text += static_cast<char>(0xf0 | (code_point >> 18));
+        text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3f));
+        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3f));
+        text += static_cast<char>(0x80 | (code_point & 0x3f));
+    }
+    return text;
+}
+
+// Characters and byte sequences that a terminal shows or does not:
+// printable ones, C1 in both encodings, separators, unassigned and
+// private ones, noncharacters, the bidirectional controls, and what is no
+// UTF-8 (overlong forms, surrogates, cut sequences, bytes that begin
+// none).
+std::vector<Chunk> chunks()
+{
+    std::vector<Chunk> all;
+    for (const unsigned code_point :
+         {0x80U,   0x85U,   0x9bU,   0x9fU,   0xa0U,   0xadU,   0xe9U,   0x301U,  0x378U,   0x200bU,  0x2028U,
+          0x2029U, 0x2065U, 0x4e2dU, 0xe000U, 0xfeffU, 0xfffdU, 0xfffeU, 0xffffU, 0x10000U, 0x1f600U, 0x10ffffU}) {
+        all.push_back({utf8(code_point), false});
+    }
+    for (const unsigned code_point :
+         {0x61cU, 0x200eU, 0x200fU, 0x202aU, 0x202bU, 0x202cU, 0x202dU, 0x202eU, 0x2066U, 0x2067U, 0x2068U, 0x2069U}) {
+        all.push_back({utf8(code_point), true});
+    }
+    for (const char *bytes :
+         {"\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf", "\xe0\x9f\xbf", "\xf0\x80\x80\xaf", "\xf0\x8f\xbf\xbf",
+          "\xed\xa0\x80", "\xed\xbf\xbf", "\xf4\x90\x80\x80", "\xf5\x80\x80\x80", "\xfe", "\xff", "\x80", "\xbf",
+          "\xe2\x82", "\xf0\x9f\x93", "\xc3", "\x9b", "\xc2\x9b"}) {
+        all.push_back({bytes, false});
+    }
+    for (const char *ascii : {"a", "Z", " ", "'", "\"", "\\", "$", "`", "!", "\t", "\x1b", "\x7f", "\r", "\x01"}) {
+        all.push_back({ascii, false});
+    }
+    return all;
+}
+
+// A name and where its bidirectional controls are.
+struct Name {
+    std::string bytes;
+    std::vector<bool> bidirectional;
+};
+
+void add(Name &name, const Chunk &chunk)
+{
+    name.bytes += chunk.bytes;
+    name.bidirectional.insert(name.bidirectional.end(), chunk.bytes.size(), chunk.bidirectional);
+}
+
+// Every byte value but the line feed, which ends a value, and the slash,
+// alone between two letters; every chunk so; one cut sequence at the very
+// end; and generated mixes of chunks.
+std::vector<Name> generated_names()
+{
+    std::vector<Name> names;
+    const std::vector<Chunk> all = chunks();
+    const Chunk x = {"x", false};
+    for (int byte = 1; byte < 256; ++byte) {
+        if (byte != '\n' && byte != '/') {
+            Name name;
+            add(name, x);
+            add(name, {std::string(1, static_cast<char>(byte)), false});
+            add(name, x);
+            names.push_back(name);
+        }
+    }
+    for (const Chunk &chunk : all) {
+        Name name;
+        add(name, x);
+        add(name, chunk);
+        add(name, x);
+        names.push_back(name);
+    }
+    Name cut;
+    add(cut, x);
+    add(cut, {"\xe2\x82", false});
+    names.push_back(cut);
+    std::mt19937 random(20261225); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must replay
+    for (int i = 0; i < 300; ++i) {
+        Name name;
+        add(name, x);
+        for (std::size_t count = 1 + random() % 6; count > 0; --count) {
+            add(name, all[random() % all.size()]);
+        }
+        add(name, x);
+        names.push_back(name);
+    }
+    return names;
+}
+
+// A word as ls's shell-escape quoting and pkginfo's --shell write it,
+// taken apart: the bytes it stands for, and for each whether it was
+// written as an escape inside $'...'.
+struct Decoded {
+    std::string bytes;
+    std::vector<bool> escaped;
+};
+
+Decoded decode_word(const std::string &word)
+{
+    Decoded decoded;
+    const auto put = [&decoded](char byte, bool escaped) {
+        decoded.bytes += byte;
+        decoded.escaped.push_back(escaped);
+    };
+    for (std::size_t i = 0; i < word.size();) {
+        if (word[i] == '\'') {
+            const std::size_t close = word.find('\'', i + 1);
+            for (std::size_t j = i + 1; j < close; ++j) {
+                put(word[j], false);
+            }
+            i = close + 1;
+        } else if (word.compare(i, 2, "$'") == 0) {
+            for (i += 2; word[i] != '\''; ++i) {
+                if (word[i] != '\\') {
+                    put(word[i], true);
+                    continue;
+                }
+                const char c = word[++i];
+                const std::string letters = "abfnrtv";
+                if (c >= '0' && c <= '7') {
+                    int value = 0;
+                    for (int digits = 0; digits < 3 && word[i] >= '0' && word[i] <= '7'; ++digits, ++i) {
+                        value = value * 8 + (word[i] - '0');
+                    }
+                    --i;
+                    put(static_cast<char>(value), true);
+                } else if (letters.find(c) != std::string::npos) {
+                    put("\a\b\f\n\r\t\v"[letters.find(c)], true);
+                } else {
+                    put(c, true);
+                }
+            }
+            ++i;
+        } else if (word[i] == '"') {
+            for (++i; word[i] != '"'; ++i) {
+                if (word[i] == '\\' && std::string("\"\\$`").find(word[i + 1]) != std::string::npos) {
+                    ++i;
+                }
+                put(word[i], false);
+            }
+            ++i;
+        } else if (word[i] == '\\') {
+            put(word[i + 1], false);
+            i += 2;
+        } else {
+            put(word[i++], false);
+        }
+    }
+    return decoded;
+}
+
+// The word of `line` after `key`=, up to the first blank outside quotes.
+std::string word_after(const std::string &line, const std::string &key)
+{
+    std::size_t at = line.find(" " + key + "=");
+    if (at == std::string::npos) {
+        return "";
+    }
+    at += key.size() + 2;
+    std::size_t end = at;
+    for (char quote = '\0'; end < line.size() && (quote != '\0' || line[end] != ' '); ++end) {
+        if (quote == '\0' && line.compare(end, 2, "$'") == 0) {
+            quote = '$';
+            ++end;
+        } else if (quote == '\0' && (line[end] == '\'' || line[end] == '"')) {
+            quote = line[end];
+        } else if ((quote == '$' || quote == '\0') && line[end] == '\\') {
+            ++end;
+        } else if ((quote == '$' && line[end] == '\'') || (quote != '\0' && line[end] == quote)) {
+            quote = '\0';
+        }
+    }
+    return line.substr(at, end - at);
+}
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+        at = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(ShellEscapeAsLs, EscapedExactlyWhereLsEscapes)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    USE_PRIVATE_SOFTWARE_TREE();
+    if (run_shell({"sh"}, "ls --version 2>/dev/null | grep -q 'GNU coreutils'").status != 0) {
+        GTEST_SKIP() << "no GNU ls here to hold the quoting against";
+    }
+    const bool have_utf8 = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, "C");
+    const std::vector<Name> names = generated_names();
+    std::map<std::string, const Name *> by_bytes;
+    for (const Name &name : names) {
+        by_bytes[name.bytes] = &name;
+        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/0/0/" + name.bytes + "/mount/.pkginfo", "Name: n\n"));
+    }
+    std::size_t compared = 0;
+    for (const char *locale : {"C", "C.UTF-8"}) {
+        if (!have_utf8 && std::string(locale) != "C") {
+            continue;
+        }
+        SCOPED_TRACE(locale);
+        const CommandResult ls =
+            run_shell({"sh"}, std::string("LC_ALL=") + locale + " ls -f --quoting-style=shell-escape /tmp/sw/cc/0/0");
+        ASSERT_EQ(ls.status, 0) << ls.err;
+        // Each name's bytes, as ls writes them and as they come apart.
+        std::map<std::string, std::pair<std::string, Decoded>> by_ls;
+        for (const std::string &line : lines_of(ls.out)) {
+            Decoded decoded = decode_word(line);
+            if (decoded.bytes != "." && decoded.bytes != "..") {
+                by_ls[decoded.bytes] = {line, decoded};
+            }
+        }
+        ASSERT_EQ(by_ls.size(), by_bytes.size());
+
+        const Terminal terminal;
+        RunOptions on_terminal;
+        on_terminal.stdout_fd = terminal.slave;
+        on_terminal.terminal_master = terminal.master;
+        on_terminal.env = {std::string("LC_ALL=") + locale};
+        const CommandResult shown = run_pkginfo({"list", "--shell", "cc", "0", "0"}, on_terminal);
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        std::string script;
+        std::string want_back;
+        std::size_t rows = 0;
+        for (const std::string &line : lines_of(shown.terminal)) {
+            const std::string word = word_after(line, "package");
+            const Decoded ours = decode_word(word);
+            const auto name = by_bytes.find(ours.bytes);
+            ASSERT_NE(name, by_bytes.end()) << "pkginfo showed " << word << ", no name of the tree";
+            const auto &[ls_word, theirs] = by_ls[ours.bytes];
+            ++rows;
+            for (std::size_t i = 0; i < ours.bytes.size(); ++i) {
+                const bool allowed =
+                    ours.escaped[i] == theirs.escaped[i] || (ours.escaped[i] && name->second->bidirectional[i]);
+                EXPECT_TRUE(allowed) << "byte " << i << " of " << hex(ours.bytes) << ": pkginfo " << word << ", ls "
+                                     << ls_word;
+                compared += allowed ? 1 : 0;
+            }
+            script += "printf '%s\\0' " + word + "\n";
+            want_back += ours.bytes + '\0';
+        }
+        EXPECT_EQ(rows, by_bytes.size());
+        // What is shown, pasted into a shell, gives the bytes back.
+        for (const std::vector<std::string> &shell : {std::vector<std::string>{"bash"}, {"busybox", "ash"}}) {
+            const CommandResult back = run_shell(shell, script);
+            if (back.status == 127) {
+                continue; // no such shell here
+            }
+            EXPECT_EQ(hex(back.out), hex(want_back)) << shell_name(shell);
+        }
+        std::printf("%s: %zu names, each quoted as ls quotes it\n", locale, rows);
+    }
+    EXPECT_GT(compared, by_bytes.size());
+    if (!have_utf8) {
+        GTEST_SKIP() << "no C.UTF-8 locale here: held against ls in C only";
+    }
+}
+
+// A message names a file as coreutils' own messages do: quoted where it
+// needs quoting, with the same bytes escaped, on a pipe.  Held against
+// cat's message for the same missing file.
+TEST(ShellEscapeAsLs, MessagesQuoteANameAsCoreutilsDoes)
+{
+    if (run_shell({"sh"}, "cat --version 2>/dev/null | grep -q 'GNU coreutils'").status != 0) {
+        GTEST_SKIP() << "no GNU cat here to hold the messages against";
+    }
+    const bool have_utf8 = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, "C");
+    std::vector<Name> names = generated_names();
+    names.push_back({"", {}});
+    std::size_t compared = 0;
+    for (const char *locale : {"C", "C.UTF-8"}) {
+        if (!have_utf8 && std::string(locale) != "C") {
+            continue;
+        }
+        SCOPED_TRACE(locale);
+        // Batches that each run well within the runner's deadline under
+        // emulation.
+        constexpr std::size_t kBatch = 50;
+        std::vector<std::string> lines;
+        for (std::size_t first = 0; first < names.size(); first += kBatch) {
+            std::string script = std::string("LC_ALL=") + locale + "; export LC_ALL; cd /\n";
+            for (std::size_t i = first; i < std::min(names.size(), first + kBatch); ++i) {
+                const std::string missing = sh_quoted("no-such-" + names[i].bytes);
+                script += "cat -- " + missing + " 2>&1; pkginfo name -- " + missing + " 2>&1\n";
+            }
+            const CommandResult got = run_shell({"sh"}, script);
+            const std::vector<std::string> batch = lines_of(got.out);
+            lines.insert(lines.end(), batch.begin(), batch.end());
+        }
+        ASSERT_EQ(lines.size(), 2 * names.size()) << "a message of more than one line";
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string &cat = lines[2 * i];
+            const std::string &ours = lines[2 * i + 1];
+            const std::string tail = ": No such file or directory";
+            ASSERT_EQ(cat.compare(0, 5, "cat: "), 0) << cat;
+            ASSERT_EQ(ours.compare(0, 9, "pkginfo: "), 0) << ours;
+            const std::string cat_word = cat.substr(5, cat.size() - 5 - tail.size());
+            const std::string our_word = ours.substr(9, ours.size() - 9 - tail.size());
+            const Decoded theirs = decode_word(cat_word);
+            const Decoded decoded = decode_word(our_word);
+            ASSERT_EQ(hex(decoded.bytes), hex("no-such-" + names[i].bytes)) << our_word;
+            bool bidirectional = false;
+            for (std::size_t at = 0; at < decoded.bytes.size(); ++at) {
+                const bool in_control = at >= 8 && names[i].bidirectional[at - 8];
+                bidirectional = bidirectional || in_control;
+                EXPECT_TRUE(decoded.escaped[at] == theirs.escaped[at] || (decoded.escaped[at] && in_control))
+                    << "byte " << at << ": cat " << cat_word << ", pkginfo " << our_word;
+            }
+            // Quoted alike, but where pkginfo escapes a control that cat shows.
+            if (!bidirectional) {
+                EXPECT_EQ(our_word[0] == cat_word[0] || (our_word[0] == '\'' && cat_word[0] == '"'), true)
+                    << "cat " << cat_word << ", pkginfo " << our_word;
+                EXPECT_EQ(std::string("'\"$").find(our_word[0]) != std::string::npos,
+                          std::string("'\"$").find(cat_word[0]) != std::string::npos)
+                    << "cat " << cat_word << ", pkginfo " << our_word;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, names.size());
+    if (!have_utf8) {
+        GTEST_SKIP() << "no C.UTF-8 locale here: held against cat in C only";
+    }
+}
