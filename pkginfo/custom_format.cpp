@@ -124,7 +124,8 @@ Parse read_format(const char *format, const char **fault, Literal literal, Field
 template <typename Visit> void each_placeholder(const char *format, Visit visit)
 {
     const char *fault = nullptr;
-    read_format(format, &fault, [](char) {}, visit);
+    read_format(
+        format, &fault, [](char) {}, visit);
 }
 
 const char *field_value(const Record &record, std::size_t field)
@@ -157,7 +158,8 @@ void put_blanks(std::size_t count, std::FILE *out)
 const char *format_fault(const char *format, char *fault, std::size_t size, const char **detail)
 {
     const char *start = nullptr;
-    const Parse parse = read_format(format, &start, [](char) {}, [](const Placeholder &) {});
+    const Parse parse = read_format(
+        format, &start, [](char) {}, [](const Placeholder &) {});
     if (parse == Parse::ok) {
         return nullptr;
     }

@@ -52,7 +52,8 @@ constexpr Option kNoOptions[] = {{}};
 constexpr Option kHelpOptions[] = {{"help", 'h', nullptr, 'h', "prints this help"}, {}};
 constexpr Option kHelpOption = kHelpOptions[0];
 // The command's own.
-constexpr Option kCommandOptions[] = {kHelpOption, {"version", '\0', nullptr, kVersionOption, "prints the version"}, {}};
+constexpr Option kCommandOptions[] = {
+    kHelpOption, {"version", '\0', nullptr, kVersionOption, "prints the version"}, {}};
 
 // The words of a synopsis that help describes.
 constexpr struct {
@@ -346,7 +347,8 @@ Status run_compare_versions(const Request &request)
 }
 
 constexpr char kIdentityForms[] = "FILE\nTYPE SLOT SUBSLOT PACKAGE";
-constexpr char kEntryStatuses[] = "0 success, 1 the file or the entry is not there, 2 a usage error or any other failure.";
+constexpr char kEntryStatuses[] =
+    "0 success, 1 the file or the entry is not there, 2 a usage error or any other failure.";
 
 const Subcommand kSubcommands[] = {
     {"path", "TYPE SLOT SUBSLOT PACKAGE", "prints the path of a package's file in the tree",

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
+#include <cuchar>
 #include <cwctype>
 #include <langinfo.h>
 #include <unistd.h>
@@ -64,7 +64,7 @@ Utf8Sequence decode_utf8(const unsigned char *text)
 // Unicode's bidirectional controls, which reorder the text around them on
 // a terminal that follows the bidirectional algorithm, although the C
 // library calls them printable.
-bool is_bidirectional_control(std::wint_t code_point)
+bool is_bidirectional_control(char32_t code_point)
 {
     return code_point == 0x061c || code_point == 0x200e || code_point == 0x200f ||
            (code_point >= 0x202a && code_point <= 0x202e) || (code_point >= 0x2066 && code_point <= 0x2069);
@@ -86,16 +86,15 @@ TerminalUnit terminal_unit(const unsigned char *text, std::size_t left)
         return {1, std::isprint(*text) != 0};
     }
     std::mbstate_t state{};
-    wchar_t wide = 0;
-    const std::size_t length =
-        std::mbrtowc(&wide, reinterpret_cast<const char *>(text), std::min<std::size_t>(left, MB_CUR_MAX), &state);
-    if (length == static_cast<std::size_t>(-1)) {
-        return {1, false};
-    }
+    char32_t code_point = 0;
+    const std::size_t length = std::mbrtoc32(&code_point, reinterpret_cast<const char *>(text),
+                                             std::min<std::size_t>(left, MB_CUR_MAX), &state);
     if (length == static_cast<std::size_t>(-2)) {
         return {left, false};
     }
-    const auto code_point = static_cast<std::wint_t>(wide);
+    if (length == 0 || length > left) {
+        return {1, false};
+    }
     return {length, std::iswprint(code_point) != 0 && !is_bidirectional_control(code_point)};
 }
 
@@ -127,17 +126,34 @@ bool needs_quotes(const unsigned char *text, std::size_t length)
 // other letters, \ooo for the rest.
 void put_c_escape(unsigned char byte, std::FILE *out)
 {
-    static const struct {
-        char byte;
-        char letter;
-    } kLetters[] = {{'\a', 'a'}, {'\b', 'b'}, {'\f', 'f'}, {'\n', 'n'}, {'\r', 'r'}, {'\t', 't'}, {'\v', 'v'}};
-    for (const auto &each : kLetters) {
-        if (static_cast<unsigned char>(each.byte) == byte) {
-            std::fprintf(out, "\\%c", each.letter);
-            return;
-        }
+    char letter = '\0';
+    switch (byte) {
+    case '\a':
+        letter = 'a';
+        break;
+    case '\b':
+        letter = 'b';
+        break;
+    case '\f':
+        letter = 'f';
+        break;
+    case '\n':
+        letter = 'n';
+        break;
+    case '\r':
+        letter = 'r';
+        break;
+    case '\t':
+        letter = 't';
+        break;
+    case '\v':
+        letter = 'v';
+        break;
+    default:
+        std::fprintf(out, "\\%03o", byte);
+        return;
     }
-    std::fprintf(out, "\\%03o", byte);
+    std::fprintf(out, "\\%c", letter);
 }
 
 // Writes `text` as a word for the shell: between single quotes, unless
@@ -270,8 +286,7 @@ void put_json_string(const char *text, bool escape, std::FILE *out)
             ++c;
         } else {
             const Utf8Sequence sequence = decode_utf8(c);
-            if (sequence.valid && escape &&
-                (!utf8 || !terminal_unit(c, static_cast<std::size_t>(end - c)).shown)) {
+            if (sequence.valid && escape && (!utf8 || !terminal_unit(c, static_cast<std::size_t>(end - c)).shown)) {
                 put_json_escape(sequence.code_point, out);
             } else if (sequence.valid) {
                 std::fwrite(c, 1, sequence.length, out);

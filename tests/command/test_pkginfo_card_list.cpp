@@ -114,36 +114,36 @@ TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
         const char *packages;
         // Why there is nothing to list: the card the filter names is not in
         // the tree.
-        std::string absent = "";
+        const char *absent;
     } cases[] = {
-        {{}, "(boot) m l k j e n i f g h o a b c d "},
-        {{"fp"}, "e n i f g h "},
-        {{"1"}, "e n i f g h "},
-        {{"fp", "3"}, "f g h "},
-        {{"fp", "3", "0"}, "f g "},
-        {{"fp", "3", "-1"}, "f g "},
-        {{"fp", "3", "1"}, "h "},
-        {{"fp", "1"}, "n "},
-        {{"fp", "1", "-2"}, "n "},
+        {{}, "(boot) m l k j e n i f g h o a b c d ", ""},
+        {{"fp"}, "e n i f g h ", ""},
+        {{"1"}, "e n i f g h ", ""},
+        {{"fp", "3"}, "f g h ", ""},
+        {{"fp", "3", "0"}, "f g ", ""},
+        {{"fp", "3", "-1"}, "f g ", ""},
+        {{"fp", "3", "1"}, "h ", ""},
+        {{"fp", "1"}, "n ", ""},
+        {{"fp", "1", "-2"}, "n ", ""},
         {{"fp", "1", "0"}, "", "no card fp 1 0 in /tmp/sw"},
         {{"fp", "1", "-1"}, "", "no card fp 1 -1 in /tmp/sw"},
         {{"fp", "33"}, "", "no card fp 33 in /tmp/sw"},
         {{"1", "033"}, "", "no card fp 33 in /tmp/sw"},
-        {{"rp", "-2147483648"}, "o "},
-        {{"rp", "-2147483648", "-2147483648"}, "o "},
+        {{"rp", "-2147483648"}, "o ", ""},
+        {{"rp", "-2147483648", "-2147483648"}, "o ", ""},
         {{"rp", "2147483647"}, "", "no card rp 2147483647 in /tmp/sw"},
         {{"fp", "3", "2"}, "", "no card fp 3 2 in /tmp/sw"},
-        {{"rp", "3"}, "c d "},
-        {{"rp", "0", "1"}, "b "},
-        {{"cc"}, "k j "},
-        {{"cc", "-1", "3"}, "k "},
-        {{"cc", "9"}, ""},
-        {{"cc", "9", "0"}, ""},
+        {{"rp", "3"}, "c d ", ""},
+        {{"rp", "0", "1"}, "b ", ""},
+        {{"cc"}, "k j ", ""},
+        {{"cc", "-1", "3"}, "k ", ""},
+        {{"cc", "9"}, "", ""},
+        {{"cc", "9", "0"}, "", ""},
         {{"cc", "9", "1"}, "", "no card cc 9 1 in /tmp/sw"},
-        {{"unnamed"}, "m l "},
-        {{"unnamed", "3"}, "l "},
-        {{"3", "3", "0"}, "l "},
-        {{"3", "0", "0"}, "m "},
+        {{"unnamed"}, "m l ", ""},
+        {{"unnamed", "3"}, "l ", ""},
+        {{"3", "3", "0"}, "l ", ""},
+        {{"3", "0", "0"}, "m ", ""},
         {{"unnamed", "1"}, "", "no card unnamed 1 in /tmp/sw"},
     };
     for (const auto &c : cases) {
@@ -152,8 +152,8 @@ TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
             label += " " + operand;
         }
         SCOPED_TRACE(label);
-        const int status = c.absent.empty() ? 0 : 1;
-        const std::string err = c.absent.empty() ? "" : "pkginfo: " + c.absent + "\n";
+        const int status = *c.absent == '\0' ? 0 : 1;
+        const std::string err = status == 0 ? "" : "pkginfo: " + std::string(c.absent) + "\n";
         std::vector<std::string> args = {"list", "--json"};
         args.insert(args.end(), c.filter.begin(), c.filter.end());
         const CommandResult json = run(args);

@@ -352,17 +352,17 @@ TEST_F(PkginfoFormat, GeneratedFormatsGiveDpkgQuerysBytes)
     ASSERT_TRUE(write_tree_file(admin + "/available", ""));
     ASSERT_TRUE(write_tree_file(admin + "/updates/.keep", ""));
     ASSERT_TRUE(write_tree_file(admin + "/info/.keep", ""));
-    constexpr int kFormats = 600;
+    constexpr std::size_t kFormats = 600;
     // Batches that each run well within the runner's deadline under
     // emulation.
-    constexpr int kBatch = 50;
+    constexpr std::size_t kBatch = 50;
     std::mt19937 random(20261225); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must replay
     std::vector<std::string> formats;
-    int agreeing = 0;
-    int refused = 0;
-    for (int batch = 0; batch < kFormats / kBatch; ++batch) {
+    std::size_t agreeing = 0;
+    std::size_t refused = 0;
+    for (std::size_t batch = 0; batch < kFormats / kBatch; ++batch) {
         std::string script;
-        for (int i = 0; i < kBatch; ++i) {
+        for (std::size_t i = 0; i < kBatch; ++i) {
             formats.push_back(generated_format(random));
             const std::string format = sh_quoted(formats.back());
             script += "dpkg-query --admindir=" + admin + " -W -f " + format +
@@ -378,10 +378,10 @@ TEST_F(PkginfoFormat, GeneratedFormatsGiveDpkgQuerysBytes)
             parts.push_back(got.out.substr(at, end - at));
             at = end + 1;
         }
-        ASSERT_GE(parts.size(), std::size_t{4 * kBatch});
-        for (int i = 0; i < kBatch; ++i) {
+        ASSERT_GE(parts.size(), 4 * kBatch);
+        for (std::size_t i = 0; i < kBatch; ++i) {
             const std::string &format = formats[formats.size() - kBatch + i];
-            const std::string *part = &parts[static_cast<std::size_t>(4 * i)];
+            const std::string *part = &parts[4 * i];
             // dpkg-query refuses a format with 1, pkginfo with its usage status.
             const bool dpkg_refused = part[1] == "1";
             const bool pkginfo_refused = part[3] == "2";
@@ -394,7 +394,7 @@ TEST_F(PkginfoFormat, GeneratedFormatsGiveDpkgQuerysBytes)
         }
     }
     EXPECT_EQ(agreeing, kFormats);
-    std::printf("%d of %d generated formats give dpkg-query's bytes and verdict, %d of them refused by both\n",
+    std::printf("%zu of %zu generated formats give dpkg-query's bytes and verdict, %zu of them refused by both\n",
                 agreeing, kFormats, refused);
     // Both kinds occur, or the comparison proves little.
     EXPECT_GT(refused, kFormats / 10);
