@@ -1,9 +1,12 @@
 #!/bin/sh
 # Runs every shell example of pkginfo(1) and of the README, each as a script
-# under `set -e` in busybox's ash, against a sample tree in a private
-# software tree: each must succeed.  Then, with a package that does not
-# declare its card type, runs the examples that check that without
-# `set -e`, and holds that each still stops with the failure's status.
+# under `set -eu` in busybox's ash, against a sample tree in a private
+# software tree: each must succeed.  Then, with one broken package, holds
+# that every example that lists packages ends with the failure's status,
+# and that the one that keeps the good rows shows them; and with a package
+# that does not declare its card type, runs the examples that check that
+# without `set -e`, and holds that each still stops with the failure's
+# status.
 # usage: check_examples.sh IN_PRIVATE_TREE PKGINFO MAN_PAGE README
 # Exits 77 (skipped) where the system allows no private tree.
 set -eu
@@ -60,12 +63,31 @@ for example in "$work"/*.sh; do
         echo "skipped: $(basename "$example"): no jq here"
         continue
     fi
-    if ! out=$(busybox ash -c "set -e; $prelude; . '$example'" 2>&1); then
-        fail "$(basename "$example") failed under set -e:"
+    if ! out=$(busybox ash -c "set -eu; $prelude; . '$example'" 2>&1); then
+        fail "$(basename "$example") failed under set -eu:"
         sed 's/^/    /' "$example" >&2
         echo "  it printed: $out" >&2
     fi
 done
+
+# A package of the fp card in slot 3 whose file is a directory, which list
+# reports and passes over.
+mkdir -p /tmp/sw/fp/3/0/broken/mount/.pkginfo
+listing=0
+for example in "$work"/*.sh; do
+    grep -q 'pkginfo list' "$example" || continue
+    if [ "$have_jq" -eq 0 ] && grep -q 'jq ' "$example"; then
+        continue
+    fi
+    listing=$((listing + 1))
+    if out=$(busybox ash -c "set -eu; $prelude; . '$example'" 2>&1); then
+        fail "$(basename "$example") succeeded with a broken package: $out"
+    elif grep -q 'is at' "$example" && { [ -n "${out##*dsp-fw is at 2.1*}" ] || [ -n "${out##*net is at 1.0~rc1*}" ]; }; then
+        fail "$(basename "$example") lost the good rows with a broken package: $out"
+    fi
+done
+[ "$listing" -ge 4 ] || fail "found $listing examples that list packages, not 4 or more"
+rm -r /tmp/sw/fp/3/0/broken
 
 # A package of the fp card in slot 3 that does not declare fp.
 put /tmp/sw/fp/3/0/stray/mount/.pkginfo "Name: stray
