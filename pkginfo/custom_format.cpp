@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bsd/string.h>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -55,12 +54,12 @@ Parse read_placeholder(const char *start, Placeholder *placeholder)
     placeholder->end = close + 1;
     if (semicolon != nullptr) {
         char *digits_end = nullptr;
-        errno = 0;
+        // Past long, strtol gives LONG_MIN or LONG_MAX, beyond the limit.
         const long width = std::strtol(semicolon + 1, &digits_end, 0);
         if (digits_end != close) {
             return Parse::bad_width;
         }
-        if (errno == ERANGE || width > kWidthLimit || width < -kWidthLimit) {
+        if (width > kWidthLimit || width < -kWidthLimit) {
             return Parse::width_too_large;
         }
         placeholder->width = static_cast<std::size_t>(width < 0 ? -width : width);
