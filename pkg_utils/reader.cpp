@@ -187,9 +187,11 @@ PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t l
     for (std::size_t left = count; left > 0 && fill == ReadBuffer::Fill::more;) {
         // At a line start the key and the colon decide: enough bytes for
         // the longest key and its colon, or what is left of the file.
+        // A read that fails leaves the bytes that came before it, as it
+        // does for a single key, whose lines may be shorter.
         while (in.size() <= longest_key && (fill = in.fill()) == ReadBuffer::Fill::more) {
         }
-        if (in.size() == 0 || fill == ReadBuffer::Fill::error || fill == ReadBuffer::Fill::over_limit) {
+        if (in.size() == 0 || fill == ReadBuffer::Fill::over_limit) {
             break;
         }
         Lookup *found = matching(lookups, count, in.data(), in.size());

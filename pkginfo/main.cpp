@@ -4,6 +4,7 @@
 #include "operands.h"
 #include "pkg_utils.h"
 #include "show.h"
+#include "standard_output.h"
 #include "text_output.h"
 #include "tree_list.h"
 #include "version_order.h"
@@ -272,7 +273,7 @@ Status read_operands(Operands shape, char **operands, int count, Request *reques
 
 Status run_path(const Request &request)
 {
-    pkginfo::put_for_people(request.path, pkginfo::escapes_for(stdout), stdout);
+    pkginfo::put_for_people(request.path, pkginfo::escapes_output(), stdout);
     std::fputc('\n', stdout);
     return pkginfo::kSuccess;
 }
@@ -663,9 +664,8 @@ bool locale_changes_output()
 // Every result must reach stdout: a write error is a failure.
 int finish(Status status)
 {
-    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        pkginfo::complain("write error: %s", nullptr, std::strerror(errno != 0 ? errno : EIO));
+        pkginfo::complain("write error: %s", nullptr, std::strerror(pkginfo::standard_output_error()));
         return pkginfo::kFailure;
     }
     return status;
@@ -678,6 +678,7 @@ int main(int argc, char **argv)
     if (locale_changes_output()) {
         pkginfo::load_locale();
     }
+    pkginfo::open_standard_output();
     opterr = 0;
     option longs[4];
     char letters[2 * std::size(longs) + 2];

@@ -61,7 +61,7 @@ Status print_entry(const char *path, const EntryKind &kind)
         complain("%s: no %s entry", path, kind.key);
         return kNotThere;
     }
-    put_for_people(entries.values[i], escapes_for(stdout), stdout);
+    put_for_people(entries.values[i], escapes_output(), stdout);
     std::fputc('\n', stdout);
     return kSuccess;
 }
@@ -88,7 +88,7 @@ Status print_show(const char *path, Format format, const char *custom, const Rec
             status = kNotThere;
         }
     }
-    const bool escape = escapes_for(stdout);
+    const bool escape = escapes_output();
     switch (format) {
     case Format::people:
         put_people(entries, escape);

@@ -320,9 +320,9 @@ void put_for_people(const char *text, bool escape, std::FILE *out)
     }
 }
 
-bool escapes_for(std::FILE *out)
+bool escapes_output()
 {
-    return isatty(fileno(out)) != 0;
+    return isatty(STDOUT_FILENO) != 0;
 }
 
 void complain(const char *format, const char *data, const char *detail)

@@ -37,9 +37,9 @@ void put_json_string(const char *text, bool escape, std::FILE *out);
 // terminal nor reorder what it shows; otherwise as it is.
 void put_for_people(const char *text, bool escape, std::FILE *out);
 
-// Whether text for people written to `out` is escaped: when it is a
+// Whether text for people written to stdout is escaped: when it is a
 // terminal.
-bool escapes_for(std::FILE *out);
+bool escapes_output();
 
 // Writes "pkginfo: " and a one-line message to stderr: `format`, whose
 // first %s takes `data` and whose second, if any, takes `detail`.  `data`

@@ -53,7 +53,7 @@ int not_dots(const dirent *entry)
 class Listing {
   public:
     Listing(Format format, const char *custom, const ListFilter &filter)
-        : format_(format), custom_(custom), filter_(filter), escape_(escapes_for(stdout))
+        : format_(format), custom_(custom), filter_(filter), escape_(escapes_output())
     {
     }
 

@@ -119,6 +119,13 @@ TEST(OnePass, ReadsTheFileOnce)
          "Name: core\n.Version: 1\n.CardTypes: fp\n" + filler_lines(100000) + "Name: late\n", 1},
         {"a_key_missing", "Name: core\n.Version: 1\n", 2},
         {"a_key_missing_and_no_last_line_feed", "Name: core\nab", 2},
+        // Once the last entry is found, the rest of its line is not read.
+        {"the_last_key_on_a_long_line",
+         "Name: core\n.Version: 1\n.CardTypes: " + std::string(3 * pkg_reader::kReadBufferSize, 'c') + "\n", 1},
+        {"the_last_key_past_the_line_limit",
+         "Name: core\n.Version: 1\n" + std::string(300, ' ') + "\n.CardTypes: c" +
+             std::string(3 * pkg_reader::kReadBufferSize, ' ') + "\n",
+         1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
@@ -162,14 +169,46 @@ TEST(OnePass, StopsOnceMoreThanTheLimitIsRead)
 TEST(OnePass, TellsAFailedReadFromTheEnd)
 {
     const FixtureDir dir;
-    const std::string path = dir.write(".pkginfo", "Name: n\n" + filler_lines(10000));
-    for (const std::size_t eio_after : {std::size_t{0}, std::size_t{4000}}) {
-        SCOPED_TRACE(eio_after);
-        read_faults_arm(ReadFault::eio_after, eio_after);
+    const std::string long_file = "Name: n\n" + filler_lines(10000);
+    const struct {
+        const char *label;
+        std::string contents;
+        std::size_t eio_after;
+        const char *name;
+    } cases[] = {
+        {"at_once", long_file, 0, ""},
+        {"within_the_file", long_file, 4000, "n"},
+        // Every byte has come, and the read that would tell the end fails.
+        {"after_the_last_byte", "Name: n\n", 8, "n"},
+        // Without its line feed, the line is whole only once the end is seen.
+        {"after_the_last_byte_of_a_line_without_its_line_feed", "Name: n", 7, ""},
+        {"after_a_whole_buffer", "Name: n\n" + filler_lines(pkg_reader::kReadBufferSize - 8),
+         pkg_reader::kReadBufferSize, "n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.write(".pkginfo", c.contents);
+        read_faults_arm(ReadFault::eio_after, c.eio_after);
         const Pass pass = one_pass(path, kKeys, 64);
         read_faults_disarm();
         EXPECT_EQ(pass.end, PassEnd::read_failed);
         EXPECT_EQ(pass.error, EIO);
-        EXPECT_EQ(pass.results[0].value, eio_after > 0 ? "n" : "");
+        EXPECT_EQ(pass.results[0].value, c.name);
+    }
+}
+
+// Once every entry is found, no read follows: one that would fail changes
+// nothing.
+TEST(OnePass, ReadsNothingAfterTheLastEntry)
+{
+    const FixtureDir dir;
+    const std::string entries = "Name: n\n.Version: 1\n.CardTypes: c";
+    for (const std::string &rest : {std::string("\n") + filler_lines(10000), std::string(10000, 'c') + "\n"}) {
+        const std::string path = dir.write(".pkginfo", entries + rest);
+        read_faults_arm(ReadFault::eio_after, pkg_reader::kReadBufferSize);
+        const Pass pass = one_pass(path, kKeys, 64);
+        EXPECT_EQ(read_faults_disarm(), 1U);
+        EXPECT_EQ(pass.end, PassEnd::done);
+        EXPECT_EQ(pass.results[2].code, 0);
     }
 }
