@@ -6,9 +6,14 @@
 #include "private_tree.h"
 #include "pseudo_terminal.h"
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -41,11 +46,13 @@ std::ostream &operator<<(std::ostream &out, const StreamCase &c)
 
 // Runs `args` with the case's stream; what the program wrote to a stream
 // that is a file lands in `out` or `err` as it would from a pipe.
-CommandResult run_with_stream(const StreamCase &c, const std::vector<std::string> &args, const std::string &root = "")
+CommandResult run_with_stream(const StreamCase &c, const std::vector<std::string> &args, const std::string &root = "",
+                              const std::string &cwd = "")
 {
     const FixtureDir dir;
     RunOptions options;
     options.root = root;
+    options.cwd = cwd;
     int fd = -1;
     int pipe_ends[2] = {-1, -1};
     const Terminal terminal;
@@ -99,13 +106,14 @@ class StandardStreams : public testing::TestWithParam<StreamCase> {
 TEST_P(StandardStreams, AFileOperandLeadingToOneIsRefused)
 {
     const StreamCase &c = GetParam();
+    // Named from within the fixture directory, so that the message is the
+    // same whatever TMPDIR is.
     const FixtureDir dir;
-    const std::string link = dir.path("link");
-    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(c.stream)).c_str(), link.c_str()), 0);
+    ASSERT_EQ(symlink(("/proc/self/fd/" + std::to_string(c.stream)).c_str(), dir.path("link").c_str()), 0);
     for (const char *form : {"--shell", "--json"}) {
-        const CommandResult got = run_with_stream(c, {"show", form, link});
+        const CommandResult got = run_with_stream(c, {"show", form, "link"}, "", dir.path("."));
         EXPECT_EQ(got.status, 2) << form;
-        EXPECT_EQ(got.err, "pkginfo: " + link + ": " + c.reason + "\n") << form;
+        EXPECT_EQ(got.err, std::string("pkginfo: link: ") + c.reason + "\n") << form;
         EXPECT_EQ(got.out.find("SECRET"), std::string::npos) << form << ": " << got.out;
     }
 }
@@ -143,4 +151,50 @@ TEST(StandardStreams, AFileOpenedWhereAStreamWasClosedIsRead)
         EXPECT_EQ(got.out, "core\n") << closing;
     }
     EXPECT_EQ(run_shell({"sh"}, "pkginfo name " + file + " >&-").status, 2) << "no standard output to write to";
+}
+
+// A file is the command's stream where its device and its inode are both
+// the stream's: on two file systems of their own, the first file of each
+// has the same inode number.
+TEST(StandardStreams, AStreamIsKnownByItsDeviceAndItsInodeBoth)
+{
+    USE_PRIVATE_SOFTWARE_TREE();
+    for (const char *dir : {"/tmp/sw/a", "/tmp/sw/b"}) {
+        ASSERT_EQ(mkdir(dir, 0755), 0) << dir;
+        if (mount("tmpfs", dir, "tmpfs", 0, "mode=0755") != 0) {
+            GTEST_SKIP() << "cannot mount a file system of its own on " << dir << ": " << std::strerror(errno);
+        }
+    }
+    for (const char *path : {"/tmp/sw/a/info", "/tmp/sw/b/info", "/tmp/sw/a/other"}) {
+        std::ofstream(path) << "Name: " << path << "\n";
+    }
+    struct stat a {};
+    struct stat b {};
+    ASSERT_EQ(stat("/tmp/sw/a/info", &a), 0);
+    ASSERT_EQ(stat("/tmp/sw/b/info", &b), 0);
+    if (a.st_ino != b.st_ino) {
+        GTEST_SKIP() << "the file systems here number their inodes apart: inode " << a.st_ino << " and " << b.st_ino;
+    }
+    ASSERT_NE(a.st_dev, b.st_dev);
+    const int in = open("/tmp/sw/a/info", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(in, 0);
+    const struct {
+        const char *path;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {"/tmp/sw/b/info", 0, "/tmp/sw/b/info\n", ""},
+        {"/tmp/sw/a/other", 0, "/tmp/sw/a/other\n", ""},
+        {"/tmp/sw/a/info", 2, "", "pkginfo: /tmp/sw/a/info: the command's standard input\n"},
+    };
+    for (const auto &c : cases) {
+        RunOptions options;
+        options.stdin_fd = in;
+        const CommandResult got = run_pkginfo({"name", c.path}, options);
+        EXPECT_EQ(got.status, c.status) << c.path;
+        EXPECT_EQ(got.out, c.out) << c.path;
+        EXPECT_EQ(got.err, c.err) << c.path;
+    }
+    close(in);
 }

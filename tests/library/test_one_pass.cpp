@@ -173,7 +173,7 @@ TEST(OnePass, TellsAFailedReadFromTheEnd)
     const struct {
         const char *label;
         std::string contents;
-        std::size_t eio_after;
+        std::size_t fail_after;
         const char *name;
     } cases[] = {
         {"at_once", long_file, 0, ""},
@@ -188,7 +188,7 @@ TEST(OnePass, TellsAFailedReadFromTheEnd)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         const std::string path = dir.write(".pkginfo", c.contents);
-        read_faults_arm(ReadFault::eio_after, c.eio_after);
+        read_faults_arm(ReadFault::fail_after, c.fail_after);
         const Pass pass = one_pass(path, kKeys, 64);
         read_faults_disarm();
         EXPECT_EQ(pass.end, PassEnd::read_failed);
@@ -205,7 +205,7 @@ TEST(OnePass, ReadsNothingAfterTheLastEntry)
     const std::string entries = "Name: n\n.Version: 1\n.CardTypes: c";
     for (const std::string &rest : {std::string("\n") + filler_lines(10000), std::string(10000, 'c') + "\n"}) {
         const std::string path = dir.write(".pkginfo", entries + rest);
-        read_faults_arm(ReadFault::eio_after, pkg_reader::kReadBufferSize);
+        read_faults_arm(ReadFault::fail_after, pkg_reader::kReadBufferSize);
         const Pass pass = one_pass(path, kKeys, 64);
         EXPECT_EQ(read_faults_disarm(), 1U);
         EXPECT_EQ(pass.end, PassEnd::done);

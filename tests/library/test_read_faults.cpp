@@ -21,11 +21,11 @@ struct FaultMode {
 const FaultMode kModes[] = {
     {"one_byte_reads", ReadFault::one_byte, nullptr},
     {"eintr_every_other_read", ReadFault::eintr_every_other, nullptr},
-    {"eio_at_once", ReadFault::eio_after, [](const ModelResult &) { return std::size_t{0}; }},
-    {"eio_after_1_byte", ReadFault::eio_after, [](const ModelResult &) { return std::size_t{1}; }},
-    {"eio_after_100_bytes", ReadFault::eio_after, [](const ModelResult &) { return std::size_t{100}; }},
-    {"eio_at_first_refill", ReadFault::eio_after, [](const ModelResult &) { return pkg_reader::kReadBufferSize; }},
-    {"eio_just_before_entry", ReadFault::eio_after, [](const ModelResult &m) { return m.entry_at; }},
+    {"eio_at_once", ReadFault::fail_after, [](const ModelResult &) { return std::size_t{0}; }},
+    {"fail_after_1_byte", ReadFault::fail_after, [](const ModelResult &) { return std::size_t{1}; }},
+    {"fail_after_100_bytes", ReadFault::fail_after, [](const ModelResult &) { return std::size_t{100}; }},
+    {"eio_at_first_refill", ReadFault::fail_after, [](const ModelResult &) { return pkg_reader::kReadBufferSize; }},
+    {"eio_just_before_entry", ReadFault::fail_after, [](const ModelResult &m) { return m.entry_at; }},
 };
 
 const char *key_of(Reader reader)

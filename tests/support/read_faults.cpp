@@ -10,7 +10,8 @@ namespace {
 
 bool armed = false;
 ReadFault fault = ReadFault::none;
-std::size_t eio_after = 0;
+std::size_t fail_after = 0;
+int fail_error = EIO;
 std::size_t delivered = 0;
 std::size_t calls = 0;
 
@@ -21,10 +22,11 @@ ssize_t real_read(int fd, void *buf, std::size_t count)
 
 } // namespace
 
-void read_faults_arm(ReadFault new_fault, std::size_t new_eio_after)
+void read_faults_arm(ReadFault new_fault, std::size_t new_fail_after, int error)
 {
     fault = new_fault;
-    eio_after = new_eio_after;
+    fail_after = new_fail_after;
+    fail_error = error;
     delivered = 0;
     calls = 0;
     armed = true;
@@ -55,12 +57,12 @@ extern "C" ssize_t read(int fd, void *buf, size_t count)
             return -1;
         }
         break;
-    case ReadFault::eio_after:
-        if (delivered >= eio_after) {
-            errno = EIO;
+    case ReadFault::fail_after:
+        if (delivered >= fail_after) {
+            errno = fail_error;
             return -1;
         }
-        count = std::min(count, eio_after - delivered);
+        count = std::min(count, fail_after - delivered);
         break;
     }
     const ssize_t got = real_read(fd, buf, count);

@@ -4,17 +4,18 @@
 #ifndef PKG_UTILS_TESTS_READ_FAULTS_H
 #define PKG_UTILS_TESTS_READ_FAULTS_H
 
+#include <cerrno>
 #include <cstddef>
 
 enum class ReadFault {
     none,              // reads pass through, counted
     one_byte,          // each read returns at most one byte
     eintr_every_other, // the first read and every other one fail with EINTR
-    eio_after,         // reads deliver `eio_after` bytes in all, then fail with EIO
+    fail_after,        // reads deliver `fail_after` bytes in all, then fail with `error`
 };
 
 // Arms the stand-in for the reads that follow, until disarmed.
-void read_faults_arm(ReadFault fault, std::size_t eio_after = 0);
+void read_faults_arm(ReadFault fault, std::size_t fail_after = 0, int error = EIO);
 // Disarms it; returns how many reads came through while it was armed.
 std::size_t read_faults_disarm();
 

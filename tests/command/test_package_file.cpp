@@ -1,0 +1,134 @@
+// The command's package file, in the test's own process: opened without
+// ever becoming the command's controlling terminal, read within its limit
+// however the file grows, and a failed read reported with its own errno.
+#include "entries.h"
+#include "fixture_dir.h"
+#include "package_file.h"
+#include "pseudo_terminal.h"
+#include "read_faults.h"
+#include "reader.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Whether `message` is one of pkginfo's lines ending in `reason`.
+testing::AssertionResult reports(const std::string &message, const std::string &reason)
+{
+    const std::string tail = ": " + reason + "\n";
+    if (message.compare(0, 9, "pkginfo: ") == 0 && message.size() > tail.size() &&
+        message.compare(message.size() - tail.size(), tail.size(), tail) == 0 &&
+        message.find('\n') == message.size() - 1) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the message is '" << message << "', not one ending in '" << tail << "'";
+}
+
+} // namespace
+
+TEST(PackageFile, AFailedReadIsReportedWithItsOwnErrno)
+{
+    const FixtureDir dir;
+    const std::string small = "Name: n\n.Version: 1\n";
+    const std::string large = small + std::string(10000, '#') + "\n";
+    const struct {
+        const char *label;
+        std::string contents;
+        std::size_t fail_after;
+        int error;
+    } cases[] = {
+        {"at_once", small, 0, EIO},
+        // Every byte has come; the read that would tell the end fails.
+        {"after_the_last_byte", small, small.size(), EIO},
+        {"in_the_middle", large, 4000, EIO},
+        {"with_another_errno", large, 4000, ENOMEM},
+        {"with_yet_another", small, small.size(), EISDIR},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = dir.write("info", c.contents);
+        const pkginfo::PackageFile file(path.c_str());
+        ASSERT_EQ(file.status(), pkginfo::kSuccess);
+        pkginfo::Entries entries{};
+        testing::internal::CaptureStderr();
+        read_faults_arm(ReadFault::fail_after, c.fail_after, c.error);
+        const pkginfo::Status status = file.read(&entries);
+        read_faults_disarm();
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, pkginfo::kFailure);
+        EXPECT_TRUE(reports(message, std::strerror(c.error)));
+    }
+}
+
+// The size at the open is no promise: a file that grows past the limit
+// before it is read is refused all the same, having been read no further.
+TEST(PackageFile, AFileThatGrowsPastTheLimitIsRefused)
+{
+    const FixtureDir dir;
+    const std::string path = dir.write("info", "# a file about to grow\n");
+    const pkginfo::PackageFile file(path.c_str());
+    ASSERT_EQ(file.status(), pkginfo::kSuccess);
+    {
+        std::ofstream grow(path, std::ios::app);
+        grow << std::string(pkginfo::kFileLimit, '#') << "\nName: late\n";
+    }
+    pkginfo::Entries entries{};
+    testing::internal::CaptureStderr();
+    read_faults_arm(ReadFault::none);
+    const pkginfo::Status status = file.read(&entries);
+    const std::size_t reads = read_faults_disarm();
+    EXPECT_EQ(status, pkginfo::kFailure);
+    EXPECT_TRUE(
+        reports(testing::internal::GetCapturedStderr(), "larger than 1 MiB, which no package information file is"));
+    EXPECT_FALSE(entries.found[0]);
+    // 1 MiB and a buffer's worth at most: not the whole file.
+    EXPECT_LE(reads * pkg_reader::kReadBufferSize, pkginfo::kFileLimit + 2 * pkg_reader::kReadBufferSize);
+}
+
+// A process without a controlling terminal that opens a terminal without
+// O_NOCTTY takes it for one, and its caller's terminal then gets its
+// signals.  In a session of its own, the child opens a terminal as a
+// package file, then holds whether /dev/tty leads anywhere.
+TEST(PackageFile, ATerminalNeverBecomesTheControllingTerminal)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    const Terminal terminal;
+    const std::string name = ptsname(terminal.master);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setsid() < 0) {
+            _exit(4);
+        }
+        {
+            const pkginfo::PackageFile file(name.c_str());
+            if (file.status() != pkginfo::kFailure) {
+                _exit(5);
+            }
+        }
+        if (open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) >= 0) {
+            _exit(1);
+        }
+        // The probe itself: an open without O_NOCTTY does make it one.
+        if (open(name.c_str(), O_RDONLY | O_CLOEXEC) < 0 || open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) < 0) {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) {
+        GTEST_SKIP() << "a terminal opened here never becomes the controlling one: nothing to hold";
+    }
+    EXPECT_NE(WEXITSTATUS(status), 1) << "the package file made " << name << " the controlling terminal";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
