@@ -172,6 +172,53 @@ TEST(CompareVersionsSyntax, WordsThatLookLikeOptionsAreVersions)
     }
 }
 
+// The edges of the classes that decide the order, as dpkg has them: the
+// letters (A to Z, a to z) sort before every other character but ~, the
+// epoch's range, and operators named whole.
+TEST(CompareVersionsSyntax, LetterEdgesEpochsAndOperators)
+{
+    const struct {
+        std::vector<std::string> words;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"1z", "lt", "1."}, 0, ""},
+        {{"1a", "lt", "1."}, 0, ""},
+        {{"1A", "lt", "1."}, 0, ""},
+        {{"1Z", "lt", "1."}, 0, ""},
+        {{"1y", "lt", "1z"}, 0, ""},
+        // The neighbours of the letters are no letters.
+        {{"1@", "gt", "1Z"}, 0, "pkginfo: warning: version '1@' has bad syntax: invalid character in version number\n"},
+        {{"1[", "gt", "1Z"}, 0, "pkginfo: warning: version '1[' has bad syntax: invalid character in version number\n"},
+        {{"1`", "gt", "1z"}, 0, "pkginfo: warning: version '1`' has bad syntax: invalid character in version number\n"},
+        {{"1{", "gt", "1z"}, 0, "pkginfo: warning: version '1{' has bad syntax: invalid character in version number\n"},
+        {{"1~", "lt", "1"}, 0, ""},
+        // dpkg's largest epoch, and one past it, on every platform.
+        {{"2147483647:1", "gt", "2147483646:1"}, 0, ""},
+        {{"2147483648:1", "gt", "1"},
+         2,
+         "pkginfo: version '2147483648:1' has bad syntax: epoch in version is too big\n"},
+        {{"4294967296:1", "gt", "1"},
+         2,
+         "pkginfo: version '4294967296:1' has bad syntax: epoch in version is too big\n"},
+        {{"0:1", "eq", "1"}, 0, ""},
+        // An operator is matched whole.
+        {{"1", "ltx", "2"}, 2, "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not 'ltx'\n"},
+        {{"1", "<<<", "2"}, 2, "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '<<<'\n"},
+        {{"1", "l", "2"}, 2, "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not 'l'\n"},
+        {{"1", "", "2"}, 2, "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not ''\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"compare-versions"};
+        args.insert(args.end(), c.words.begin(), c.words.end());
+        const CommandResult got = run_pkginfo(args);
+        const std::string label = c.words[0] + " " + c.words[1] + " " + c.words[2];
+        EXPECT_EQ(got.status, c.status) << label;
+        // A usage error says how to get help too.
+        EXPECT_EQ(got.err.substr(0, c.err.size()), c.err) << label;
+    }
+}
+
 namespace {
 
 // A version of the shapes that decide the ordering, well formed or not.

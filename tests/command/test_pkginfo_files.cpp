@@ -63,6 +63,11 @@ const OddFile kOddFiles[] = {
     // process's memory at address 0.
     {"link_to_a_file_whose_reads_fail",
      [](const std::string &path) { return symlink("/proc/self/mem", path.c_str()) == 0; }, 2, "Input/output error"},
+    // A regular file whose size says 0 and which holds more than the bound:
+    // its reads give 8 bytes for each page of the reader's address space.
+    {"link_to_a_proc_file_of_no_size_past_the_bound",
+     [](const std::string &path) { return symlink("/proc/self/pagemap", path.c_str()) == 0; }, 2,
+     "larger than 1 MiB, which no package information file is"},
     // Sparse, so that they take no room: only the size is read of them.
     {"file_of_the_size_bound",
      [](const std::string &path) { return regular(path) && truncate(path.c_str(), kBound) == 0; }, 0, nullptr},

@@ -60,6 +60,10 @@ TEST_F(PkginfoFormat, EveryFieldOfEveryRow)
 
 TEST_F(PkginfoFormat, ShowGivesThePlaceOfAnIdentityAndNoneOfAFile)
 {
+    for (const char *path :
+         {"/tmp/sw/cc/-1/0/n/mount/.pkginfo", "/tmp/sw/cc/-2147483648/-2147483648/n/mount/.pkginfo"}) {
+        ASSERT_TRUE(write_tree_file(path, "Name: n\n.Version: 1\n.CardTypes: cc\n"));
+    }
     const struct {
         std::vector<std::string> operands;
         int status;
@@ -68,6 +72,11 @@ TEST_F(PkginfoFormat, ShowGivesThePlaceOfAnIdentityAndNoneOfAFile)
         {{"fp", "3", "-1", "dsp-fw"}, 0, "/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo|fp|3|0|dsp-fw|dsp-fw|2.1|fp\n"},
         {{"/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo"}, 0, "/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo|||||dsp-fw|2.1|fp\n"},
         {{"rp", "0", "0", "rp_bootloader"}, 0, "/.pkginfo|||||rp_boot|9|rp\n"},
+        // Numbers as the locator writes them.
+        {{"cc", "-1", "-1", "n"}, 0, "/tmp/sw/cc/-1/0/n/mount/.pkginfo|cc|-1|0|n|n|1|cc\n"},
+        {{"2", "-2147483648", "-2147483648", "n"},
+         0,
+         "/tmp/sw/cc/-2147483648/-2147483648/n/mount/.pkginfo|cc|-2147483648|-2147483648|n|n|1|cc\n"},
         // A missing entry is an empty field, and reported.
         {{"fp", "3", "1", "net"}, 1, "/tmp/sw/fp/3/1/net/mount/.pkginfo|fp|3|1|net|net||\n"},
         // No file, no record.

@@ -4,6 +4,7 @@
 // which 0xa0 is a space.
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
+#include "pseudo_terminal.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -77,4 +78,27 @@ TEST(PkginfoLocale, ValuesAreTrimmedOfTheNamedLocalesWhitespace)
         EXPECT_EQ(got.status, 0) << c.label << ": " << got.err;
         EXPECT_EQ(got.out, c.trimmed ? "core\n" : "\xa0 core\xa0\n") << c.label;
     }
+}
+
+// JSON on a terminal of an 8-bit codeset: no character past ASCII goes out
+// as its UTF-8 bytes, whose second byte there may be a C1 control (U+011B
+// is C4 9B, and 9B is CSI).
+TEST(PkginfoLocale, JsonOnATerminalOfAnEightBitCodesetEscapesPastAscii)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    const FixtureDir dir;
+    std::string why_not;
+    const std::string locales = test_locales(dir, &why_not);
+    if (locales.empty()) {
+        GTEST_SKIP() << why_not;
+    }
+    const std::string file = dir.write("info", "Name: \xc4\x9b \xc3\xa9\n.Version: 1\n.CardTypes: fp\n");
+    const Terminal terminal;
+    RunOptions options;
+    options.stdout_fd = terminal.slave;
+    options.terminal_master = terminal.master;
+    options.env = {"LOCPATH=" + locales, std::string("LC_ALL=") + kLocale};
+    const CommandResult got = run_pkginfo({"show", "--json", file}, options);
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.terminal, "{\"name\":\"\\u011b \\u00e9\",\"version\":\"1\",\"card_types\":\"fp\"}\r\n");
 }

@@ -295,3 +295,30 @@ TEST(TerminalOutput, ListEscapesNamesFromTheTree)
     // A pipe gets the bytes.
     EXPECT_NE(run_pkginfo({"list"}).out.find("p\x1b[2J"), std::string::npos);
 }
+
+// JSON on a terminal: a character it would not show, and in another
+// codeset than UTF-8 every character past ASCII, is a \u escape, past
+// U+FFFF a surrogate pair.
+TEST(TerminalOutput, JsonEscapesPastTheBasicPlane)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    const FixtureDir dir;
+    // U+10000, U+1F600, U+10FFFF, U+FFFF, U+E9.
+    const std::string name = "\xf0\x90\x80\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\xef\xbf\xbf\xc3\xa9";
+    const std::string file = dir.write("info", "Name: " + name + "\n");
+    const struct {
+        const char *locale;
+        std::string shown;
+    } cases[] = {
+        {"C", "{\"name\":\"\\ud800\\udc00\\ud83d\\ude00\\udbff\\udfff\\uffff\\u00e9\",\"version\":null,\"card_types\":"
+              "null}\n"},
+        {"C.UTF-8", "{\"name\":\"\xf0\x90\x80\x80\xf0\x9f\x98\x80\\udbff\\udfff\\uffff\xc3\xa9\",\"version\":null,"
+                    "\"card_types\":null}\n"},
+    };
+    for (const auto &c : cases) {
+        if (std::string(c.locale) == "C.UTF-8" && !have_utf8_locale()) {
+            continue;
+        }
+        EXPECT_EQ(run_on_terminal({"show", "--json", file}, TerminalOn::out, c.locale).out, c.shown) << c.locale;
+    }
+}

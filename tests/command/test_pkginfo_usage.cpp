@@ -4,6 +4,7 @@
 #include "fixture_dir.h"
 #include "pkg_utils.h"
 #include "pkginfo_runner.h"
+#include "private_tree.h"
 
 #include <cerrno>
 #include <cstring>
@@ -64,6 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
                   2,
                   "SUBSLOT is a decimal int, not '2147483648'"},
         UsageCase{"subslot_below_int", {"path", "fp", "0", "-2147483649", "core"}, 2, "SUBSLOT"},
+        // Where long is int, only ERANGE tells these from INT_MAX and INT_MIN.
+        UsageCase{
+            "slot_past_int", {"path", "fp", "2147483648", "0", "core"}, 2, "SLOT is a decimal int, not '2147483648'"},
+        UsageCase{"slot_below_int", {"list", "fp", "-2147483649"}, 2, "SLOT is a decimal int, not '-2147483649'"},
+        UsageCase{"slot_far_past_int", {"list", "fp", "99999999999999999999"}, 2, "not '99999999999999999999'"},
         UsageCase{"type_zz", {"path", "zz", "0", "0", "core"}, 2, "TYPE is rp, fp, cc, unnamed or 0 to 3"},
         UsageCase{"type_code_4", {"path", "4", "0", "0", "core"}, 2, "not '4'"},
         UsageCase{"type_upper_case", {"version", "FP", "0", "0", "core"}, 2, "not 'FP'"},
@@ -279,14 +285,41 @@ TEST(PkginfoCommand, WriteErrorsFailWithStatusTwo)
     const std::string file = dir.write("info", "Name: core\n.Version: 1\n.CardTypes: fp\n");
     RunOptions to_full;
     to_full.stdout_fd = full;
-    for (const std::vector<std::string> &args : {std::vector<std::string>{"--version"},
-                                                 {"--help"},
-                                                 {"name", file},
-                                                 {"show", "--json", file},
-                                                 {"path", "fp", "0", "0", "core"}}) {
+    std::vector<std::vector<std::string>> cases = {
+        {"--version"}, {"--help"}, {"name", file}, {"show", "--json", file}, {"path", "fp", "0", "0", "core"}};
+    // Output that ends at a buffer's edge, or a byte past it, whose last
+    // write fails long after the first one did.
+    for (const int bytes : {4096, 4097, 8192, 8193, 16385}) {
+        cases.push_back({"show", "-f", "${name;" + std::to_string(bytes) + "}", file});
+    }
+    for (const std::vector<std::string> &args : cases) {
         const CommandResult got = run_pkginfo(args, to_full);
-        EXPECT_EQ(got.status, 2) << args[0];
-        EXPECT_EQ(got.err, std::string("pkginfo: write error: ") + std::strerror(ENOSPC) + "\n") << args[0];
+        EXPECT_EQ(got.status, 2) << args.back();
+        EXPECT_EQ(got.err, std::string("pkginfo: write error: ") + std::strerror(ENOSPC) + "\n") << args.back();
+    }
+    close(full);
+}
+
+// Once a write has failed, calls that fail for their own reasons (a
+// package removed, a card that is not there) leave the reason as it was.
+TEST(PkginfoCommand, AWriteErrorKeepsItsOwnReason)
+{
+    USE_PRIVATE_SOFTWARE_TREE();
+    const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+    if (full < 0) {
+        GTEST_SKIP() << "no /dev/full here: " << std::strerror(errno);
+    }
+    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/a/mount/.pkginfo", "Name: a\n"));
+    // Directories of packages without their file, whose opens fail.
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/b" + std::to_string(i) + "/mount/.made", ""));
+    }
+    RunOptions to_full;
+    to_full.stdout_fd = full;
+    for (const char *width : {"4097", "8193"}) {
+        const CommandResult got = run_pkginfo({"list", "-f", std::string("${name;") + width + "}", "fp"}, to_full);
+        EXPECT_EQ(got.status, 2) << width;
+        EXPECT_EQ(got.err, std::string("pkginfo: write error: ") + std::strerror(ENOSPC) + "\n") << width;
     }
     close(full);
 }

@@ -15,14 +15,12 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
-
-// Longer than any run of the command takes, under emulation too.
-constexpr std::chrono::seconds kDeadline{20};
 
 // The environment's setting of `name` where there is one, even empty,
 // else the build's.
@@ -198,6 +196,7 @@ Spawned spawn(const std::vector<std::string> &command, const RunOptions &options
     const std::vector<char *> envp = c_strings(env);
     const char *root = options.root.empty() ? nullptr : options.root.c_str();
     const char *cwd = options.cwd.empty() ? nullptr : options.cwd.c_str();
+    const pid_t parent = getpid();
 
     int out[2];
     int err[2];
@@ -209,6 +208,11 @@ Spawned spawn(const std::vector<std::string> &command, const RunOptions &options
         throw std::runtime_error("fork failed");
     }
     if (child == 0) {
+        // A group of its own, for the runner to kill whole, and dead with
+        // the test, unless the test died before this line.
+        if (setpgid(0, 0) != 0 || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+            _exit(126);
+        }
         const int out_fd = options.stdout_fd >= 0 ? options.stdout_fd : out[1];
         const int err_fd = options.stderr_fd >= 0 ? options.stderr_fd : err[1];
         const int in_fd = options.stdin_fd >= 0 ? options.stdin_fd : open("/dev/null", O_RDONLY | O_CLOEXEC);
@@ -230,20 +234,20 @@ Spawned spawn(const std::vector<std::string> &command, const RunOptions &options
 }
 
 // Reads what `program` writes to its pipes and to the terminal, if any,
-// until both pipes close; kills it if that takes past the deadline.
-void collect(const Spawned &program, int terminal_master, CommandResult &result)
+// until both pipes close; kills its group if that takes past `deadline`.
+void collect(const Spawned &program, int terminal_master, std::chrono::seconds deadline_after, CommandResult &result)
 {
     pollfd fds[] = {{program.out, POLLIN, 0}, {program.err, POLLIN, 0}, {terminal_master, POLLIN, 0}};
     std::string *texts[] = {&result.out, &result.err, &result.terminal};
     int open_pipes = 2;
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    const auto deadline = std::chrono::steady_clock::now() + deadline_after;
     while (open_pipes > 0) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         const int ready = poll(fds, terminal_master >= 0 ? 3 : 2, static_cast<int>(std::max<long>(left.count(), 0)));
         if (ready == 0) {
-            kill(program.pid, SIGKILL);
-            result.err += "[killed after " + std::to_string(kDeadline.count()) + " s]";
+            kill(-program.pid, SIGKILL);
+            result.err += "[killed after " + std::to_string(deadline_after.count()) + " s]";
             break;
         }
         if (ready < 0 && errno != EINTR) {
@@ -267,9 +271,13 @@ void collect(const Spawned &program, int terminal_master, CommandResult &result)
 }
 
 // Waits for `program` to end and takes its status, and what is left on the
-// terminal once it is gone.
+// terminal once it is gone; kills what is left of its group.
 void reap(const Spawned &program, int terminal_master, CommandResult &result)
 {
+    // Killed before the program is reaped, while its id is still its own.
+    siginfo_t ended{};
+    waitid(P_PID, static_cast<id_t>(program.pid), &ended, WEXITED | WNOWAIT);
+    kill(-program.pid, SIGKILL);
     int status = 0;
     waitpid(program.pid, &status, 0);
     if (terminal_master >= 0) {
@@ -296,7 +304,7 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
         return result;
     }
     const Spawned program = spawn(command, options);
-    collect(program, options.terminal_master, result);
+    collect(program, options.terminal_master, options.deadline, result);
     reap(program, options.terminal_master, result);
     return result;
 }
@@ -330,6 +338,13 @@ std::string sh_quoted(const std::string &text)
 
 CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script, const std::string &root)
 {
+    RunOptions options;
+    options.root = root;
+    return run_shell(shell, script, options);
+}
+
+CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script, const RunOptions &options)
+{
     // A function, not a script on PATH: TMPDIR may be mounted noexec.
     std::string function = "pkginfo() {";
     for (const std::string &word : pkginfo_command(installed_for(false))) {
@@ -338,8 +353,6 @@ CommandResult run_shell(const std::vector<std::string> &shell, const std::string
     std::vector<std::string> command = shell;
     command.emplace_back("-c");
     command.push_back(function + " \"$@\"; }\n" + script);
-    RunOptions options;
-    options.root = root;
     return run(command, options);
 }
 

@@ -6,6 +6,7 @@
 #ifndef PKG_UTILS_TESTS_PKGINFO_RUNNER_H
 #define PKG_UTILS_TESTS_PKGINFO_RUNNER_H
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,14 @@ struct RunOptions {
     // that names its fixtures relative to it expects the same messages
     // however long the machine's TMPDIR is.
     std::string cwd;
+    // How long the program may run, longer than any run of the command
+    // takes, under emulation too; then it is killed.
+    std::chrono::seconds deadline{20};
 };
 
+// Runs the command with `args`.  The program runs in a process group of its
+// own, which is killed when it ends or its deadline passes, so that nothing
+// it started outlives it; and it is killed if the test's process dies.
 CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options = {});
 
 // Why the command cannot run unprivileged on the file `path` (nobody can
@@ -51,6 +58,8 @@ std::string why_no_unprivileged_run(const std::string &path);
 // {"busybox", "ash"}), with `pkginfo` a shell function that runs the
 // command, in the root directory `root` if one is given.
 CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script, const std::string &root = "");
+// The same, as `options` say.
+CommandResult run_shell(const std::vector<std::string> &shell, const std::string &script, const RunOptions &options);
 
 // `text` as one word for sh, in single quotes.
 std::string sh_quoted(const std::string &text);
