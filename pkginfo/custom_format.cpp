@@ -1,20 +1,17 @@
 #include "custom_format.h"
 
 #include "operands.h"
+#include "record.h"
 #include "text_output.h"
 
 #include <algorithm>
 #include <bsd/string.h>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 namespace pkginfo {
 
 namespace {
-
-// The fields, by the names of the JSON keys.
-constexpr const char *kFields[] = {"path", "type", "slot", "subslot", "package", "name", "version", "card_types"};
 
 // A ${...} of a format: the field it names, its width (0 for none), and
 // the byte after its closing brace.
@@ -40,13 +37,13 @@ Parse read_placeholder(const char *start, Placeholder *placeholder)
     const auto *semicolon = static_cast<const char *>(std::memchr(name, ';', static_cast<std::size_t>(close - name)));
     const char *name_end = semicolon != nullptr ? semicolon : close;
     const auto length = static_cast<std::size_t>(name_end - name);
-    placeholder->field = std::size(kFields);
-    for (std::size_t i = 0; i < std::size(kFields); ++i) {
-        if (std::strlen(kFields[i]) == length && std::strncmp(kFields[i], name, length) == 0) {
+    placeholder->field = kFieldCount;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (std::strlen(field(i).name) == length && std::strncmp(field(i).name, name, length) == 0) {
             placeholder->field = i;
         }
     }
-    if (placeholder->field == std::size(kFields)) {
+    if (placeholder->field == kFieldCount) {
         return Parse::unknown_field;
     }
     placeholder->width = 0;
@@ -127,14 +124,10 @@ template <typename Visit> void each_placeholder(const char *format, Visit visit)
         format, &fault, [](char) {}, visit);
 }
 
-const char *field_value(const Record &record, std::size_t field)
+const char *field_value(const Record &record, std::size_t index)
 {
-    const char *const places[] = {record.path, record.type, record.slot, record.subslot, record.package};
-    if (field < std::size(places)) {
-        return places[field] != nullptr ? places[field] : "";
-    }
-    const std::size_t entry = field - std::size(places);
-    return record.entries->found[entry] ? record.entries->values[entry] : "";
+    const char *text = field_text(record, index);
+    return text != nullptr ? text : "";
 }
 
 // How many bytes of `value` a placeholder prints: all, or as many as its
@@ -188,25 +181,24 @@ const char *format_fault(const char *format, char *fault, std::size_t size, cons
 
 const char *field_names()
 {
-    // Made once from kFields, so that a field added there is named here.
-    static char names[128];
+    // Made once from the record's fields, so that a field added there is
+    // named here.
+    static char names[256];
     if (names[0] == '\0') {
-        for (const char *field : kFields) {
-            if (names[0] != '\0') {
+        for (std::size_t i = 0; i < kFieldCount; ++i) {
+            if (i > 0) {
                 strlcat(names, " ", sizeof names);
             }
-            strlcat(names, field, sizeof names);
+            strlcat(names, field(i).name, sizeof names);
         }
     }
     return names;
 }
 
-bool names_field(const char *format, const char *field)
+bool names_field(const char *format, std::size_t index)
 {
     bool named = false;
-    each_placeholder(format, [&](const Placeholder &placeholder) {
-        named = named || std::strcmp(kFields[placeholder.field], field) == 0;
-    });
+    each_placeholder(format, [&](const Placeholder &placeholder) { named = named || placeholder.field == index; });
     return named;
 }
 
@@ -223,7 +215,7 @@ const char *control_in_printed_field(const char *format, const Record &record)
         for (std::size_t i = 0; i < length && holding == nullptr; ++i) {
             const auto byte = static_cast<unsigned char>(value[i]);
             if (byte < 0x20 || byte == 0x7f) {
-                holding = kFields[placeholder.field];
+                holding = field(placeholder.field).name;
             }
         }
     });
@@ -251,7 +243,7 @@ Status put_formatted(const char *format, const Record &record, bool escape, std:
             // No field is longer than a path.
             PathBuffer printed;
             strlcpy(printed, value, std::min(sizeof printed, length + 1));
-            put_for_people(printed, escape, out);
+            put_text(printed, escape, out);
             if (placeholder.left_aligned) {
                 put_blanks(padding, out);
             }

@@ -5,23 +5,13 @@
 #ifndef PKGINFO_CUSTOM_FORMAT_H
 #define PKGINFO_CUSTOM_FORMAT_H
 
-#include "entries.h"
+#include "record.h"
+#include "status.h"
 
 #include <cstddef>
 #include <cstdio>
 
 namespace pkginfo {
-
-// A package's record: where its file is, null where the file has no place
-// in the tree (a FILE operand, the boot packages' file), and its entries.
-struct Record {
-    const char *path;
-    const char *type;
-    const char *slot;
-    const char *subslot;
-    const char *package;
-    const Entries *entries;
-};
 
 // The most a width pads or cuts a field to, either way.
 constexpr long kWidthLimit = 1000000;
@@ -31,15 +21,16 @@ constexpr long kWidthLimit = 1000000;
 // any, `detail`; null where it can.
 const char *format_fault(const char *format, char *fault, std::size_t size, const char **detail);
 
-// The names of the fields, separated by blanks.
+// The names of a record's fields, separated by blanks.
 const char *field_names();
 
-// Whether `format`, which format_fault accepts, prints the field `field`.
-bool names_field(const char *format, const char *field);
+// Whether `format`, which format_fault accepts, prints the field `index`
+// of a record.
+bool names_field(const char *format, std::size_t index);
 
 // Writes `record` in `format`, which format_fault accepts: a missing entry
 // or place is an empty field.  With `escape`, values are escaped as
-// put_for_people escapes them.  Where a field it prints holds a control
+// put_text escapes them.  Where a field it prints holds a control
 // byte (C0 or DEL), which would split or forge a row, it writes nothing,
 // reports it, and returns kFailure.
 Status put_formatted(const char *format, const Record &record, bool escape, std::FILE *out);

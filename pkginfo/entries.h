@@ -1,37 +1,35 @@
-// What every part of the command shares: its exit statuses, the three
-// entries of a package information file, and the forms of output.
+// The entries of a package information file that the command reads, a row
+// each: every form of output, the reader's pass and the messages take them
+// from this table.
 #ifndef PKGINFO_ENTRIES_H
 #define PKGINFO_ENTRIES_H
 
+#include <cstddef>
+#include <iterator>
+
 namespace pkginfo {
 
-// Exit statuses, as grep and dpkg-query have them.
-enum Status { kSuccess = 0, kNotThere = 1, kFailure = 2 };
-
-// One entry of a file: its label for people, its field in JSON and shell
-// output, and its key.
 struct EntryKind {
-    const char *label;
-    const char *field;
-    const char *key;
+    const char *key;   // in the file
+    const char *field; // the JSON key, the shell variable, the --format field
+    const char *label; // for people
+    int column;        // the width of its column in list's rows for people
 };
-inline constexpr EntryKind kEntryKinds[3] = {
-    {"name", "name", "Name"},
-    {"version", "version", ".Version"},
-    {"card types", "card_types", ".CardTypes"},
+
+inline constexpr EntryKind kEntryKinds[] = {
+    {"Name", "name", "name", 20},
+    {".Version", "version", "version", 16},
+    {".CardTypes", "card_types", "card types", 0},
 };
+inline constexpr std::size_t kEntryCount = std::size(kEntryKinds);
 
 // Values are at most 250 bytes.
 using Value = char[256];
 
 struct Entries {
-    Value values[3];
-    bool found[3];
+    Value values[kEntryCount];
+    bool found[kEntryCount];
 };
-
-// The forms of output: for people, shell assignments, JSON, or a format of
-// the caller's (custom_format.h).
-enum class Format { people, shell, json, custom };
 
 } // namespace pkginfo
 

@@ -1,10 +1,13 @@
 // pkginfo: the library's operations from a shell.
 #include "custom_format.h"
 #include "entries.h"
+#include "help.h"
 #include "operands.h"
+#include "output_forms.h"
 #include "pkg_utils.h"
 #include "show.h"
 #include "standard_output.h"
+#include "status.h"
 #include "text_output.h"
 #include "tree_list.h"
 #include "version_order.h"
@@ -22,22 +25,15 @@
 namespace {
 
 using pkginfo::Format;
+using pkginfo::Operands;
+using pkginfo::Option;
+using pkginfo::Request;
 using pkginfo::Status;
+using pkginfo::Subcommand;
 
 // What getopt_long returns for each long option without a letter: values
 // above every char, so that none is taken for a short option.
 enum OptionValue { kVersionOption = 0x100, kShellOption, kJsonOption };
-
-// An option: its long name, its letter if it has one, the name of its
-// argument if it takes one, what getopt_long returns for it, and its line
-// of help (null for another spelling of the option before it).
-struct Option {
-    const char *name;
-    char letter;
-    const char *argument;
-    int value;
-    const char *help;
-};
 
 // The options of the subcommands that print entries, each choosing a form
 // of output other than the one for people.
@@ -52,68 +48,15 @@ constexpr Option kNoOptions[] = {{}};
 // Every subcommand's, besides its own.
 constexpr Option kHelpOptions[] = {{"help", 'h', nullptr, 'h', "prints this help"}, {}};
 constexpr Option kHelpOption = kHelpOptions[0];
+static_assert(kHelpOption.value == 'h', "help.cpp names --help by its letter");
 // The command's own.
 constexpr Option kCommandOptions[] = {
     kHelpOption, {"version", '\0', nullptr, kVersionOption, "prints the version"}, {}};
 
-// The words of a synopsis that help describes.
-constexpr struct {
-    const char *word;
-    const char *help;
-    const char *(*more)(); // what follows the help, made from other tables
-} kWordHelp[] = {
-    {"TYPE", "rp, fp, cc or unnamed, or the code 0 to 3", nullptr},
-    {"SLOT", "the card number, a decimal int", nullptr},
-    {"SUBSLOT", "the second card number, a decimal int; -1 for none", nullptr},
-    {"PACKAGE", "the package name; names beginning rp_boot are boot packages", nullptr},
-    {"FILE", "a package information file", nullptr},
-    {"FORMAT", "text with ${field} or ${field;width}, and \\n, \\t, \\r; the fields:", pkginfo::field_names},
-    {"V1", "a version, as dpkg orders them; V2 too", nullptr},
-    {"OP", "lt le eq ne ge gt, or << <= = >= >>, as dpkg --compare-versions", nullptr},
-};
+using pkginfo::Operands;
+using pkginfo::Request;
 
-// The operands a subcommand takes after its options.
-enum class Operands {
-    identity,         // TYPE SLOT SUBSLOT PACKAGE
-    file_or_identity, // FILE, or TYPE SLOT SUBSLOT PACKAGE
-    card_filter,      // [TYPE [SLOT [SUBSLOT]]]
-    three_words,      // V1 OP V2, whatever they begin with
-};
-
-// A subcommand's operands, read as its row's shape asks, and its options.
-struct Request {
-    Format format = Format::people;
-    const char *custom = nullptr; // the format of --format
-    // The file to read: FILE, or the path the locator gives for the identity.
-    const char *path = nullptr;
-    // The identity's TYPE, SLOT and SUBSLOT, and PACKAGE; none for FILE.
-    int card[3] = {};
-    const char *package = nullptr;
-    pkginfo::ListFilter filter;
-    char **words = nullptr; // the three words
-    const pkginfo::EntryKind *entry = nullptr;
-};
-
-struct Subcommand {
-    const char *name;
-    // Its forms after the name and the options, a line each.
-    const char *forms;
-    const char *summary;
-    const char *statuses;
-    Operands operands;
-    const Option *options;
-    Status (*run)(const Request &);
-    const pkginfo::EntryKind *entry; // the entry it prints, if it prints one
-};
-
-// Reports a usage error, with the word at fault if there is one; its
-// status.
-Status usage_error(const char *what, const char *word = "")
-{
-    pkginfo::complain(what, word);
-    std::fputs("pkginfo: try 'pkginfo --help'\n", stderr);
-    return pkginfo::kFailure;
-}
+using pkginfo::usage_error;
 
 // How many of `options` a long option word (--name or --name=value)
 // could stand for.
@@ -181,348 +124,30 @@ Status refused_option(char **args, const Option *options)
     return usage_error(options_meant(word, options) > 1 ? "option '%s' is ambiguous" : "unknown option '%s'", word);
 }
 
-// The first `count` (1 to 3) of the operands TYPE, SLOT and SUBSLOT, read
-// into `card` in that order: false after reporting a usage error.
-bool parse_card(char **operands, int count, int card[3])
-{
-    if (!pkginfo::parse_card_type(operands[0], &card[0])) {
-        usage_error("TYPE is rp, fp, cc, unnamed or 0 to 3, not '%s'", operands[0]);
-        return false;
-    }
-    const char *const not_a_number[] = {"SLOT is a decimal int, not '%s'", "SUBSLOT is a decimal int, not '%s'"};
-    for (int i = 1; i < count; ++i) {
-        if (!pkginfo::parse_decimal_int(operands[i], &card[i])) {
-            usage_error(not_a_number[i - 1], operands[i]);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reads a package identity into `request`, its path written into
-// `located`: a usage error, a name that no file of the tree can carry, or
-// kSuccess.
-Status read_identity(char **operands, Request *request, pkginfo::PathBuffer *located)
-{
-    if (!parse_card(operands, 3, request->card)) {
-        return pkginfo::kFailure;
-    }
-    request->package = operands[3];
-    // Longer names cannot be a directory's, nor leave the path whole.
-    (*located)[0] = '\0';
-    if (std::strlen(request->package) <= NAME_MAX) {
-        pkg_get_pkginfo_path(request->card[0], request->card[1], request->card[2], request->package, *located,
-                             sizeof *located);
-    }
-    if ((*located)[0] == '\0') {
-        pkginfo::complain("'%s': not a package name the software tree can hold", request->package);
-        return pkginfo::kFailure;
-    }
-    request->path = *located;
-    return pkginfo::kSuccess;
-}
-
-// Reads the `count` operands as `shape` asks into `request`, a located
-// path into `located`: a usage error, a name that no file of the tree can
-// carry, or kSuccess.
-Status read_operands(Operands shape, char **operands, int count, Request *request, pkginfo::PathBuffer *located)
-{
-    switch (shape) {
-    case Operands::file_or_identity:
-        if (count == 1) {
-            request->path = operands[0];
-            return pkginfo::kSuccess;
-        }
-        if (count == 2 || count == 3) {
-            // Too few for an identity, unless the first is no card type:
-            // then they are FILE and too many.
-            int card_type = 0;
-            return usage_error(pkginfo::parse_card_type(operands[0], &card_type) ? "too few operands"
-                                                                                 : "too many operands");
-        }
-        [[fallthrough]];
-    case Operands::identity:
-        if (count != 4) {
-            return usage_error(count < 4 ? "too few operands" : "too many operands");
-        }
-        return read_identity(operands, request, located);
-    case Operands::card_filter: {
-        if (count > 3) {
-            return usage_error("too many operands");
-        }
-        int card[3] = {-1, 0, 0};
-        if (count > 0 && !parse_card(operands, count, card)) {
-            return pkginfo::kFailure;
-        }
-        request->filter.card_type = card[0];
-        request->filter.by_slot = count > 1;
-        request->filter.slot = card[1];
-        request->filter.by_subslot = count > 2;
-        request->filter.subslot = card[2];
-        return pkginfo::kSuccess;
-    }
-    case Operands::three_words:
-        if (count != 3) {
-            return usage_error(count < 3 ? "too few operands" : "too many operands");
-        }
-        request->words = operands;
-        return pkginfo::kSuccess;
-    }
-    return pkginfo::kFailure;
-}
-
-Status run_path(const Request &request)
-{
-    pkginfo::put_for_people(request.path, pkginfo::escapes_output(), stdout);
-    std::fputc('\n', stdout);
-    return pkginfo::kSuccess;
-}
-
-Status run_entry(const Request &request)
-{
-    return pkginfo::print_entry(request.path, *request.entry);
-}
-
-Status run_show(const Request &request)
-{
-    // Where the file lies in the tree, as list gives it: nowhere for a FILE
-    // operand or the boot packages' file.
-    pkginfo::Record place{request.path, nullptr, nullptr, nullptr, nullptr, nullptr};
-    // place points into these after the if.
-    // cppcheck-suppress variableScope
-    char slot[16];
-    // cppcheck-suppress variableScope
-    char subslot[16];
-    if (request.package != nullptr && std::strcmp(request.path, "/.pkginfo") != 0) {
-        std::snprintf(slot, sizeof slot, "%d", request.card[1]);
-        std::snprintf(subslot, sizeof subslot, "%d", request.card[2] == -1 ? 0 : request.card[2]);
-        place = {request.path, pkginfo::kCardTypeNames[request.card[0]], slot, subslot, request.package, nullptr};
-    }
-    return pkginfo::print_show(request.path, request.format, request.custom, place);
-}
-
-Status run_list(const Request &request)
-{
-    return pkginfo::print_list(request.format, request.custom, request.filter);
-}
-
-// Whether `V1 OP V2` holds, as in dpkg's --compare-versions: kSuccess
-// where it does, kNotThere where it does not.
-Status run_compare_versions(const Request &request)
-{
-    static const struct {
-        const char *names[2];
-        bool holds[3]; // when V1 sorts before, with or after V2
-    } kRelations[] = {
-        {{"lt", "<<"}, {true, false, false}}, {{"le", "<="}, {true, true, false}},
-        {{"eq", "="}, {false, true, false}},  {{"ne", nullptr}, {true, false, true}},
-        {{"ge", ">="}, {false, true, true}},  {{"gt", ">>"}, {false, false, true}},
-    };
-    const char *const op = request.words[1];
-    const bool *holds = nullptr;
-    for (const auto &relation : kRelations) {
-        for (const char *name : relation.names) {
-            if (name != nullptr && std::strcmp(op, name) == 0) {
-                holds = relation.holds;
-            }
-        }
-    }
-    if (holds == nullptr) {
-        return usage_error("OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '%s'", op);
-    }
-    pkginfo::Version versions[2];
-    for (int i = 0; i < 2; ++i) {
-        const char *const text = request.words[i == 0 ? 0 : 2];
-        const char *why = nullptr;
-        const pkginfo::VersionSyntax syntax = pkginfo::parse_version(text, &versions[i], &why);
-        if (syntax == pkginfo::VersionSyntax::refused) {
-            pkginfo::complain("version '%s' has bad syntax: %s", text, why);
-            return pkginfo::kFailure;
-        }
-        if (syntax == pkginfo::VersionSyntax::warned) {
-            pkginfo::complain("warning: version '%s' has bad syntax: %s", text, why);
-        }
-    }
-    const int order = pkginfo::compare_versions(versions[0], versions[1]);
-    return holds[order < 0 ? 0 : order == 0 ? 1 : 2] ? pkginfo::kSuccess : pkginfo::kNotThere;
-}
-
 constexpr char kIdentityForms[] = "FILE\nTYPE SLOT SUBSLOT PACKAGE";
 constexpr char kEntryStatuses[] =
     "0 success, 1 the file or the entry is not there, 2 a usage error or any other failure.";
 
 const Subcommand kSubcommands[] = {
     {"path", "TYPE SLOT SUBSLOT PACKAGE", "prints the path of a package's file in the tree",
-     "0 success, 2 a usage error or any other failure.", Operands::identity, kNoOptions, run_path, nullptr},
+     "0 success, 2 a usage error or any other failure.", Operands::identity, kNoOptions, pkginfo::run_path, nullptr},
     {"name", kIdentityForms, "prints the entry Name of a package's file", kEntryStatuses, Operands::file_or_identity,
-     kNoOptions, run_entry, &pkginfo::kEntryKinds[0]},
+     kNoOptions, pkginfo::run_entry, &pkginfo::kEntryKinds[0]},
     {"version", kIdentityForms, "prints the entry .Version", kEntryStatuses, Operands::file_or_identity, kNoOptions,
-     run_entry, &pkginfo::kEntryKinds[1]},
+     pkginfo::run_entry, &pkginfo::kEntryKinds[1]},
     {"card-types", kIdentityForms, "prints the entry .CardTypes", kEntryStatuses, Operands::file_or_identity,
-     kNoOptions, run_entry, &pkginfo::kEntryKinds[2]},
-    {"show", kIdentityForms, "prints the three entries, for people or as the options ask",
+     kNoOptions, pkginfo::run_entry, &pkginfo::kEntryKinds[2]},
+    {"show", kIdentityForms, "prints the entries, for people or as the options ask",
      "0 success, 1 the file or an entry it prints is not there, 2 a usage error or any other failure.",
-     Operands::file_or_identity, kFormatOptions, run_show, nullptr},
+     Operands::file_or_identity, kFormatOptions, pkginfo::run_show, nullptr},
     {"list", "[TYPE [SLOT [SUBSLOT]]]", "lists the packages of the tree, or of the card type, card or subslot",
      "0 success, 1 no such card in the tree, 2 a usage error or any other failure; a failing package is left "
      "out, the others are listed.",
-     Operands::card_filter, kFormatOptions, run_list, nullptr},
+     Operands::card_filter, kFormatOptions, pkginfo::run_list, nullptr},
     {"compare-versions", "V1 OP V2", "tells whether V1 OP V2 holds, as dpkg --compare-versions",
      "0 it holds, 1 it does not, 2 a usage error or a version dpkg refuses.", Operands::three_words, kNoOptions,
-     run_compare_versions, nullptr},
+     pkginfo::run_compare_versions, nullptr},
 };
-
-// Writes `text` from column `column` on, its words wrapped at 79 columns
-// onto lines indented to `indent`, and a line feed.
-void put_wrapped(const char *text, std::size_t column, std::size_t indent)
-{
-    constexpr std::size_t kWidth = 79;
-    for (const char *word = text; *word != '\0';) {
-        const std::size_t length = std::strcspn(word, " ");
-        if (column > indent && column + 1 + length > kWidth) {
-            std::printf("\n%*s", static_cast<int>(indent), "");
-            column = indent;
-        } else if (word != text) {
-            std::fputc(' ', stdout);
-            ++column;
-        }
-        std::fwrite(word, 1, length, stdout);
-        column += length;
-        word += length;
-        word += std::strspn(word, " ");
-    }
-    std::fputc('\n', stdout);
-}
-
-// Writes the options of `options` as a synopsis does, each by its letter
-// if it has one: [--a | --b | -c ARG].
-void put_option_synopsis(const Option *options)
-{
-    const char *separator = "[";
-    for (const Option *option = options; option->name != nullptr; ++option) {
-        if (option->help == nullptr) {
-            continue;
-        }
-        if (option->letter != '\0') {
-            std::printf("%s-%c", separator, option->letter);
-        } else {
-            std::printf("%s--%s", separator, option->name);
-        }
-        if (option->argument != nullptr) {
-            std::printf(" %s", option->argument);
-        }
-        separator = " | ";
-    }
-    if (*separator != '[') {
-        std::fputs("] ", stdout);
-    }
-}
-
-// Writes the usage lines of `subcommand`, the first one after `first`.
-void put_usage(const Subcommand &subcommand, const char *first)
-{
-    const char *lead = first;
-    for (const char *form = subcommand.forms; *form != '\0';) {
-        const std::size_t length = std::strcspn(form, "\n");
-        std::printf("%s pkginfo %s ", lead, subcommand.name);
-        put_option_synopsis(subcommand.options);
-        std::printf("%.*s\n", static_cast<int>(length), form);
-        form += length + (form[length] == '\n' ? 1 : 0);
-        lead = "      ";
-    }
-}
-
-// Whether `word` stands as a word of its own in `text`.
-bool has_word(const char *text, const char *word)
-{
-    const std::size_t length = std::strlen(word);
-    for (const char *at = std::strstr(text, word); at != nullptr; at = std::strstr(at + 1, word)) {
-        const bool starts = at == text || std::strchr(" [\n", at[-1]) != nullptr;
-        if (starts && std::strchr(" ]\n", at[length]) != nullptr) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// Writes the help of the synopsis words in `forms` or in `options`.
-void put_word_help(const char *forms, const Option *options)
-{
-    for (const auto &word : kWordHelp) {
-        bool named = has_word(forms, word.word);
-        for (const Option *option = options; option->name != nullptr; ++option) {
-            named = named || (option->argument != nullptr && std::strcmp(option->argument, word.word) == 0);
-        }
-        if (named) {
-            char help[256];
-            std::snprintf(help, sizeof help, "%s%s%s", word.help, word.more != nullptr ? " " : "",
-                          word.more != nullptr ? word.more() : "");
-            std::printf("  %-9s", word.word);
-            put_wrapped(help, 11, 11);
-        }
-    }
-}
-
-// Writes a line of help for `option`: its spellings, and `help`.
-void put_option_help(const Option &option, const char *help)
-{
-    char spelling[64];
-    std::snprintf(spelling, sizeof spelling, "%s%c%s--%s%s%s", option.letter != '\0' ? "-" : "", option.letter,
-                  option.letter != '\0' ? ", " : "", option.name, option.argument != nullptr ? " " : "",
-                  option.argument != nullptr ? option.argument : "");
-    std::printf("  %-22s", spelling + (option.letter == '\0' ? 1 : 0));
-    put_wrapped(help, 24, 24);
-}
-
-// `pkginfo SUBCOMMAND --help`: its synopsis, options and statuses.
-void put_subcommand_help(const Subcommand &subcommand)
-{
-    put_usage(subcommand, "usage:");
-    char summary[128];
-    std::snprintf(summary, sizeof summary, "%c%s.", subcommand.summary[0] - 'a' + 'A', subcommand.summary + 1);
-    std::fputc('\n', stdout);
-    put_wrapped(summary, 0, 0);
-    std::fputc('\n', stdout);
-    put_word_help(subcommand.forms, subcommand.options);
-    std::fputs("\nOptions:\n", stdout);
-    for (const Option *option = subcommand.options; option->name != nullptr; ++option) {
-        char same[64];
-        std::snprintf(same, sizeof same, "the same as --%s", option->help == nullptr ? option[-1].name : "");
-        put_option_help(*option, option->help != nullptr ? option->help : same);
-    }
-    put_option_help(kHelpOption, kHelpOption.help);
-    std::fputs("\nExit status: ", stdout);
-    put_wrapped(subcommand.statuses, 13, 0);
-    std::fputs("See pkginfo(1).\n", stdout);
-}
-
-// `pkginfo --help`: every subcommand's synopsis and summary.
-void put_command_help()
-{
-    const char *lead = "usage:";
-    for (const Subcommand &subcommand : kSubcommands) {
-        put_usage(subcommand, lead);
-        lead = "      ";
-    }
-    std::fputs("       pkginfo SUBCOMMAND --help\n"
-               "       pkginfo --help | --version\n"
-               "\n"
-               "Locates and reads package information files (.pkginfo) of the software\n"
-               "tree under /tmp/sw.\n"
-               "\n",
-               stdout);
-    for (const Subcommand &subcommand : kSubcommands) {
-        std::printf("  %-18s", subcommand.name);
-        put_wrapped(subcommand.summary, 20, 20);
-    }
-    std::fputc('\n', stdout);
-    put_word_help("TYPE SLOT SUBSLOT PACKAGE FILE FORMAT V1 OP", kNoOptions);
-    std::fputs("\nOptions go before the operands, and may be abbreviated.\n"
-               "Exit status: 0 success, 1 what was asked for is not there (for\n"
-               "compare-versions: the relation does not hold), 2 a usage error or any\n"
-               "other failure.  See pkginfo(1).\n",
-               stdout);
-}
 
 // Makes getopt_long's arrays of `options` and --help, unless they have
 // it: `longs`, of room for `room` entries, the terminator included, and
@@ -570,7 +195,7 @@ Status read_options(const Subcommand &subcommand, int count, char **args, Reques
             return refused_option(args, subcommand.options);
         }
         if (c == 'h') {
-            put_subcommand_help(subcommand);
+            pkginfo::put_subcommand_help(subcommand, kHelpOption);
             return pkginfo::kNotThere;
         }
         const Format chosen = c == kShellOption ? Format::shell : c == kJsonOption ? Format::json : Format::custom;
@@ -614,13 +239,12 @@ Status run(int count, char **args)
     }
     Request request;
     request.entry = subcommand->entry;
-    pkginfo::PathBuffer located;
     Status status = pkginfo::kSuccess;
     if (subcommand->operands == Operands::three_words) {
         // Every word is an operand, as dpkg takes "1 lt --1"; help is asked
         // for alone.
         if (count == 2 && (std::strcmp(args[1], "--help") == 0 || std::strcmp(args[1], "-h") == 0)) {
-            put_subcommand_help(*subcommand);
+            pkginfo::put_subcommand_help(*subcommand, kHelpOption);
             return pkginfo::kSuccess;
         }
         optind = 1;
@@ -631,7 +255,7 @@ Status run(int count, char **args)
         }
     }
     if (status == pkginfo::kSuccess) {
-        status = read_operands(subcommand->operands, args + optind, count - optind, &request, &located);
+        status = pkginfo::read_operands(subcommand->operands, args + optind, count - optind, &request);
     }
     return status == pkginfo::kSuccess ? subcommand->run(request) : status;
 }
@@ -686,7 +310,7 @@ int main(int argc, char **argv)
     for (int c; (c = getopt_long(argc, argv, letters, longs, nullptr)) != -1;) {
         switch (c) {
         case 'h':
-            put_command_help();
+            pkginfo::put_command_help(kSubcommands, std::size(kSubcommands));
             return finish(pkginfo::kSuccess);
         case kVersionOption:
             std::printf("pkginfo %s\n", PKG_UTILS_VERSION_STRING);

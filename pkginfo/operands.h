@@ -1,7 +1,12 @@
-// The operands of the command: card types, card numbers and the file they
-// lead to.
+// The operands of the subcommands: card types, card numbers, the file
+// they lead to, a listing's cards and compare-versions' words, read as a
+// subcommand's shape asks into a request for its handler.
 #ifndef PKGINFO_OPERANDS_H
 #define PKGINFO_OPERANDS_H
+
+#include "entries.h"
+#include "output_forms.h"
+#include "status.h"
 
 #include <climits>
 #include <cstddef>
@@ -21,6 +26,47 @@ bool parse_decimal_int(const char *text, int *number);
 
 // A path buffer, as large as any path the system opens.
 using PathBuffer = char[PATH_MAX];
+
+// Which packages a listing takes: all of them, or those of one card type,
+// of one card (a slot of the type), or of one subslot of a card, each
+// given as the locator takes it.
+struct ListFilter {
+    int card_type = -1; // -1 for every card type
+    bool by_slot = false;
+    int slot = 0;
+    bool by_subslot = false;
+    int subslot = 0;
+};
+
+// The operands a subcommand takes after its options.
+enum class Operands {
+    identity,         // TYPE SLOT SUBSLOT PACKAGE
+    file_or_identity, // FILE, or TYPE SLOT SUBSLOT PACKAGE
+    card_filter,      // [TYPE [SLOT [SUBSLOT]]]
+    three_words,      // V1 OP V2, whatever they begin with
+};
+
+// A subcommand's options and operands, as its handler takes them.
+struct Request {
+    Format format = Format::people;
+    const char *custom = nullptr; // the format of --format
+    // The file to read: FILE, or the path the locator gives for the identity.
+    const char *path = nullptr;
+    // The identity's TYPE, SLOT and SUBSLOT, and PACKAGE; none for FILE.
+    int card[3] = {};
+    const char *package = nullptr;
+    ListFilter filter;
+    char **words = nullptr; // the three words
+    const EntryKind *entry = nullptr;
+    PathBuffer located; // the path the locator gives for the identity
+};
+
+// Reads the `count` operands as `shape` asks into `request`: a usage
+// error, a name that no file of the tree can carry, or kSuccess.
+Status read_operands(Operands shape, char **operands, int count, Request *request);
+
+// `pkginfo path`: the path that the locator gives for the identity.
+Status run_path(const Request &request);
 
 } // namespace pkginfo
 

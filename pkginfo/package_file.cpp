@@ -81,12 +81,12 @@ void PackageFile::complain() const
 
 Status PackageFile::read(Entries *entries) const
 {
-    pkg_reader::Lookup lookups[3];
-    for (std::size_t i = 0; i < 3; ++i) {
+    pkg_reader::Lookup lookups[kEntryCount];
+    for (std::size_t i = 0; i < kEntryCount; ++i) {
         lookups[i] = {kEntryKinds[i].key, entries->values[i], sizeof entries->values[i], false};
     }
-    const pkg_reader::PassEnd end = pkg_reader::read_entries(fd_, lookups, 3, kFileLimit);
-    for (std::size_t i = 0; i < 3; ++i) {
+    const pkg_reader::PassEnd end = pkg_reader::read_entries(fd_, lookups, kEntryCount, kFileLimit);
+    for (std::size_t i = 0; i < kEntryCount; ++i) {
         entries->found[i] = lookups[i].found;
     }
     switch (end) {

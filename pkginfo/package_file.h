@@ -6,6 +6,7 @@
 #define PKGINFO_PACKAGE_FILE_H
 
 #include "entries.h"
+#include "status.h"
 
 #include <cstdint>
 
@@ -32,7 +33,7 @@ class PackageFile {
     // Reports why it cannot be read, naming its path.
     void complain() const;
 
-    // Reads its three entries in one pass.  kSuccess (an entry may still
+    // Reads its entries in one pass.  kSuccess (an entry may still
     // be missing), or kFailure, reported, where a read fails or the file
     // grows past kFileLimit.
     Status read(Entries *entries) const;

@@ -299,7 +299,7 @@ void put_json_string(const char *text, bool escape, std::FILE *out)
     std::fputc('"', out);
 }
 
-void put_for_people(const char *text, bool escape, std::FILE *out)
+void put_text(const char *text, bool escape, std::FILE *out)
 {
     if (!escape) {
         std::fputs(text, out);
@@ -357,6 +357,13 @@ void complain(const char *format, const char *data, const char *detail)
         std::fprintf(stderr, at + (between_quotes ? 3 : 2), detail); // NOLINT(clang-diagnostic-format-nonliteral)
     }
     std::fputc('\n', stderr);
+}
+
+Status usage_error(const char *format, const char *data)
+{
+    complain(format, data);
+    std::fputs("pkginfo: try 'pkginfo --help'\n", stderr);
+    return kFailure;
 }
 
 } // namespace pkginfo

@@ -5,6 +5,8 @@
 #ifndef PKGINFO_TEXT_OUTPUT_H
 #define PKGINFO_TEXT_OUTPUT_H
 
+#include "status.h"
+
 #include <cstdio>
 
 namespace pkginfo {
@@ -32,10 +34,10 @@ void put_shell_assignment(const char *variable, const char *value, bool escape, 
 // UTF-8: the same JSON value.
 void put_json_string(const char *text, bool escape, std::FILE *out);
 
-// Writes `text` for a person: with `escape`, each byte of what a terminal
-// would not show as it is as \xHH, so that a file can neither drive the
-// terminal nor reorder what it shows; otherwise as it is.
-void put_for_people(const char *text, bool escape, std::FILE *out);
+// Writes `text`: with `escape` (for a terminal), each byte of what a
+// terminal would not show as it is as \xHH, so that a file can neither
+// drive the terminal nor reorder what it shows; otherwise as it is.
+void put_text(const char *text, bool escape, std::FILE *out);
 
 // Whether text for people written to stdout is escaped: when it is a
 // terminal.
@@ -51,6 +53,9 @@ bool escapes_output();
 // of the message, the reason above all, always shows.  Without `data`,
 // the format's %s takes `detail`.
 void complain(const char *format, const char *data = nullptr, const char *detail = "");
+
+// Reports a usage error, as complain does, and how to get help; kFailure.
+Status usage_error(const char *format, const char *data = nullptr);
 
 } // namespace pkginfo
 

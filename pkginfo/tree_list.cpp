@@ -1,10 +1,9 @@
 #include "tree_list.h"
 
-#include "custom_format.h"
-
-#include "operands.h"
+#include "output_forms.h"
 #include "package_file.h"
 #include "pkg_utils.h"
+#include "record.h"
 #include "text_output.h"
 
 #include <cerrno>
@@ -62,16 +61,16 @@ class Listing {
         if (filter_.card_type >= 0 && !card_there()) {
             return status_;
         }
-        if (format_ == Format::people) {
-            row("TYPE", "SLOT", "SUBSLOT", "PACKAGE", "NAME", "VERSION", "CARD TYPES");
-        }
+        put_heading(format_, escape_);
         // The boot packages' file, /.pkginfo, belongs to no card: it is
         // listed only when the whole tree is, and first, as it sorts
         // before every path below /tmp/sw.
         if (filter_.card_type < 0) {
             PathBuffer boot;
             pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
-            print_package(Record{boot, nullptr, nullptr, nullptr, nullptr, nullptr});
+            Record record;
+            record.path = boot;
+            print_package(&record);
         }
         walk_tree();
         return status_;
@@ -212,17 +211,15 @@ class Listing {
         // A subslot of -1 is written as 0.
         const int subslot_wanted = filter_.subslot == -1 ? 0 : filter_.subslot;
         each_number(dir, filter_.by_subslot, subslot_wanted, [&](const char *subslot_name, int subslot) {
-            walk_packages(type, dir, slot_name, slot, subslot_name, subslot);
+            PathBuffer packages;
+            if (format_path(packages, "%s/%s", dir, subslot_name)) {
+                walk_packages(type, packages, slot, subslot);
+            }
         });
     }
 
-    void walk_packages(int type, const char *slot_dir, const char *slot_name, int slot, const char *subslot_name,
-                       int subslot)
+    void walk_packages(int type, const char *dir, int slot, int subslot)
     {
-        PathBuffer dir;
-        if (!format_path(dir, "%s/%s", slot_dir, subslot_name)) {
-            return;
-        }
         each_name(dir, [&](const char *package) {
             PathBuffer walked;
             if (!format_path(walked, "%s/%s/mount/.pkginfo", dir, package)) {
@@ -236,17 +233,20 @@ class Listing {
             PathBuffer located;
             pkg_get_pkginfo_path(type, slot, subslot, package, located, sizeof located);
             if (std::strcmp(walked, located) == 0) {
-                print_package(Record{located, kCardTypeNames[type], slot_name, subslot_name, package, nullptr});
+                Record record;
+                record.path = located;
+                set_place(&record, type, slot, subslot, package);
+                print_package(&record);
             }
         });
     }
 
-    // Prints the package `found`, if its file is there: a package removed
-    // while the listing runs is passed over as one removed before.  Any
-    // other failure is reported.
-    void print_package(Record found)
+    // Prints the package of `record`, if its file is there: a package
+    // removed while the listing runs is passed over as one removed before.
+    // Any other failure is reported.
+    void print_package(Record *record)
     {
-        const PackageFile file(found.path);
+        const PackageFile file(record->path);
         if (file.status() == kNotThere || file.error() == ENOTDIR) {
             return;
         }
@@ -255,112 +255,10 @@ class Listing {
             status_ = kFailure;
             return;
         }
-        Entries entries{};
-        if (file.read(&entries) != kSuccess) {
+        if (file.read(&record->entries) != kSuccess ||
+            put_record(*record, format_, Scope::whole, custom_, escape_) != kSuccess) {
             status_ = kFailure;
-            return;
         }
-        found.entries = &entries;
-        switch (format_) {
-        case Format::json:
-            print_json(found);
-            break;
-        case Format::shell:
-            print_shell(found);
-            break;
-        case Format::people:
-            print_row(found);
-            break;
-        case Format::custom:
-            if (put_formatted(custom_, found, escape_, stdout) != kSuccess) {
-                status_ = kFailure;
-            }
-            break;
-        }
-    }
-
-    void print_json(const Record &found) const
-    {
-        const auto string_or_null = [this](const char *key, const char *text, bool found_text) {
-            std::printf(",\"%s\":", key);
-            if (found_text) {
-                put_json_string(text, escape_, stdout);
-            } else {
-                std::fputs("null", stdout);
-            }
-        };
-        std::fputs("{\"path\":", stdout);
-        put_json_string(found.path, escape_, stdout);
-        string_or_null("type", found.type, found.type != nullptr);
-        // Numbers as the directory names give them, which are decimal ints.
-        std::printf(",\"slot\":%s,\"subslot\":%s", found.slot != nullptr ? found.slot : "null",
-                    found.subslot != nullptr ? found.subslot : "null");
-        string_or_null("package", found.package, found.package != nullptr);
-        for (std::size_t i = 0; i < 3; ++i) {
-            string_or_null(kEntryKinds[i].field, found.entries->values[i], found.entries->found[i]);
-        }
-        std::fputs("}\n", stdout);
-    }
-
-    // One line of assignments, the empty string for what is not there; a
-    // path with a line feed cannot be one line, and is left out.
-    void print_shell(const Record &found)
-    {
-        if (std::strchr(found.path, '\n') != nullptr) {
-            complain("%s: a line feed in the path, which the shell form cannot put on one line", found.path);
-            status_ = kFailure;
-            return;
-        }
-        const auto value = [](const char *text) { return text != nullptr ? text : ""; };
-        const auto entry = [&found](std::size_t i) { return found.entries->found[i] ? found.entries->values[i] : ""; };
-        const struct {
-            const char *variable;
-            const char *text;
-        } fields[] = {{"path", found.path},
-                      {"type", value(found.type)},
-                      {"slot", value(found.slot)},
-                      {"subslot", value(found.subslot)},
-                      {"package", value(found.package)},
-                      {kEntryKinds[0].field, entry(0)},
-                      {kEntryKinds[1].field, entry(1)},
-                      {kEntryKinds[2].field, entry(2)}};
-        for (const auto &field : fields) {
-            put_shell_assignment(field.variable, field.text, escape_, &field == std::end(fields) - 1 ? '\n' : ' ',
-                                 stdout);
-        }
-    }
-
-    void print_row(const Record &found) const
-    {
-        const char *dash = "-";
-        const auto value = [&](std::size_t i) { return found.entries->found[i] ? found.entries->values[i] : dash; };
-        row(found.type != nullptr ? found.type : dash, found.slot != nullptr ? found.slot : dash,
-            found.subslot != nullptr ? found.subslot : dash, found.package != nullptr ? found.package : found.path,
-            value(0), value(1), value(2));
-    }
-
-    // One row for people, its columns aligned as long as values fit them
-    // (any int fits the numbers'), with no blanks after its last value.
-    void row(const char *type, const char *slot, const char *subslot, const char *package, const char *name,
-             const char *version, const char *card_types) const
-    {
-        const struct {
-            const char *text;
-            std::size_t width;
-        } columns[] = {{type, 7}, {slot, 11}, {subslot, 11}, {package, 20}, {name, 20}, {version, 16}, {card_types, 0}};
-        std::size_t last = std::size(columns) - 1;
-        while (last > 0 && *columns[last].text == '\0') {
-            --last;
-        }
-        for (std::size_t i = 0; i <= last; ++i) {
-            put_for_people(columns[i].text, escape_, stdout);
-            if (i < last) {
-                const std::size_t length = std::strlen(columns[i].text);
-                const std::size_t width = columns[i].width;
-                std::printf("%*s", static_cast<int>(length < width ? width - length + 2 : 2), "");
-            }
-        }
-        std::fputc('\n', stdout);
     }
 
     Format format_;
@@ -372,9 +270,9 @@ class Listing {
 
 } // namespace
 
-Status print_list(Format format, const char *custom, const ListFilter &filter)
+Status run_list(const Request &request)
 {
-    return Listing(format, custom, filter).run();
+    return Listing(request.format, request.custom, request.filter).run();
 }
 
 } // namespace pkginfo

@@ -1,5 +1,7 @@
 #include "version_order.h"
 
+#include "text_output.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -184,6 +186,45 @@ int compare_versions(const Version &a, const Version &b)
         return upstream;
     }
     return compare_parts(a.revision, a.revision + a.revision_length, b.revision, b.revision + b.revision_length);
+}
+
+Status run_compare_versions(const Request &request)
+{
+    static const struct {
+        const char *names[2];
+        bool holds[3]; // when V1 sorts before, with or after V2
+    } kRelations[] = {
+        {{"lt", "<<"}, {true, false, false}}, {{"le", "<="}, {true, true, false}},
+        {{"eq", "="}, {false, true, false}},  {{"ne", nullptr}, {true, false, true}},
+        {{"ge", ">="}, {false, true, true}},  {{"gt", ">>"}, {false, false, true}},
+    };
+    const char *const op = request.words[1];
+    const bool *holds = nullptr;
+    for (const auto &relation : kRelations) {
+        for (const char *name : relation.names) {
+            if (name != nullptr && std::strcmp(op, name) == 0) {
+                holds = relation.holds;
+            }
+        }
+    }
+    if (holds == nullptr) {
+        return usage_error("OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '%s'", op);
+    }
+    Version versions[2];
+    for (int i = 0; i < 2; ++i) {
+        const char *const text = request.words[i == 0 ? 0 : 2];
+        const char *why = nullptr;
+        const VersionSyntax syntax = parse_version(text, &versions[i], &why);
+        if (syntax == VersionSyntax::refused) {
+            complain("version '%s' has bad syntax: %s", text, why);
+            return kFailure;
+        }
+        if (syntax == VersionSyntax::warned) {
+            complain("warning: version '%s' has bad syntax: %s", text, why);
+        }
+    }
+    const int order = compare_versions(versions[0], versions[1]);
+    return holds[order < 0 ? 0 : order == 0 ? 1 : 2] ? kSuccess : kDoesNotHold;
 }
 
 } // namespace pkginfo

@@ -5,6 +5,9 @@
 #ifndef PKGINFO_VERSION_ORDER_H
 #define PKGINFO_VERSION_ORDER_H
 
+#include "operands.h"
+#include "status.h"
+
 #include <cstddef>
 
 namespace pkginfo {
@@ -31,6 +34,12 @@ VersionSyntax parse_version(const char *text, Version *version, const char **why
 // Less than, equal to or greater than 0 as `a` sorts before, with or after
 // `b`: by epoch, upstream version and revision; no version before all.
 int compare_versions(const Version &a, const Version &b);
+
+// `pkginfo compare-versions V1 OP V2`: whether the relation OP (lt le eq
+// ne ge gt, or << <= = >= >>) holds between the versions, as in dpkg's
+// --compare-versions: kSuccess where it does, kDoesNotHold where it does
+// not; a version dpkg refuses, or another OP, is reported, and kFailure.
+Status run_compare_versions(const Request &request);
 
 } // namespace pkginfo
 
