@@ -33,13 +33,19 @@ using pkginfo::Subcommand;
 
 // What getopt_long returns for each long option without a letter: values
 // above every char, so that none is taken for a short option.
-enum OptionValue { kVersionOption = 0x100, kShellOption, kJsonOption };
+enum OptionValue { kVersionOption = 0x100, kFormOption };
+
+// What getopt_long returns for the option of the form `format`.
+constexpr int form_option(Format format)
+{
+    return kFormOption + static_cast<int>(format);
+}
 
 // The options of the subcommands that print entries, each choosing a form
 // of output other than the one for people.
 constexpr Option kFormatOptions[] = {
-    {"shell", '\0', nullptr, kShellOption, "as shell assignments, which eval turns into variables"},
-    {"json", '\0', nullptr, kJsonOption, "as JSON, an object a package"},
+    {"shell", '\0', nullptr, form_option(Format::shell), "as shell assignments, which eval turns into variables"},
+    {"json", '\0', nullptr, form_option(Format::json), "as JSON, an object a package"},
     {"format", 'f', "FORMAT", 'f', "as FORMAT, which is read as dpkg-query reads its --showformat"},
     {"showformat", '\0', "FORMAT", 'f', nullptr},
     {},
@@ -198,7 +204,8 @@ Status read_options(const Subcommand &subcommand, int count, char **args, Reques
             pkginfo::put_subcommand_help(subcommand, kHelpOption);
             return pkginfo::kNotThere;
         }
-        const Format chosen = c == kShellOption ? Format::shell : c == kJsonOption ? Format::json : Format::custom;
+        // -f, --format and --showformat take the caller's format.
+        const Format chosen = c == 'f' ? Format::custom : static_cast<Format>(c - kFormOption);
         if (request->format != Format::people && request->format != chosen) {
             return usage_error(request->format == Format::custom || chosen == Format::custom
                                    ? "--format excludes --shell and --json"
