@@ -12,7 +12,7 @@ parse_in_c_locale
 
 exported=$(sed -n 's/^ *\(pkg_[a-z_]*\);$/\1/p' pkg_utils/pkg_utils.map | sort)
 # Prototypes as "type name(parameters)", one a line.
-header=$(sed -n 's/^\([a-z][a-z_ ]*[a-z]\) \(pkg_[a-z_]*(.*)\);$/\1 \2/p' pkg_utils/pkg_utils.h | sort)
+header=$(sed -n 's/^\([a-z][a-z_ ]*[a-z]\) \(pkg_[a-z_]*(.*)\);$/\1 \2/p' pkg_utils/include/pkg_utils.h | sort)
 c_pages=$(for page in man/*.3; do [ "$page" = man/pkg_utils.hpp.3 ] || echo "$page"; done)
 synopsis() {
     awk '
@@ -53,21 +53,21 @@ fi
 cpp_header=$(awk '
     /^namespace detail/ { detail = 1 }
     /^} \/\/ namespace detail/ { detail = 0; next }
-    !detail && /^(\[\[nodiscard\]\] )?inline / { sub(/inline /, ""); print }' pkg_utils/pkg_utils.hpp | sort)
+    !detail && /^(\[\[nodiscard\]\] )?inline / { sub(/inline /, ""); print }' pkg_utils/include/pkg_utils.hpp | sort)
 cpp_manual=$(synopsis man/pkg_utils.hpp.3 | sort)
-[ -n "$cpp_header" ] || fail "no functions found in pkg_utils/pkg_utils.hpp"
+[ -n "$cpp_header" ] || fail "no functions found in pkg_utils/include/pkg_utils.hpp"
 if [ "$cpp_manual" != "$cpp_header" ]; then
     fail "pkg_utils.hpp(3) synopsis differs from pkg_utils.hpp:"
     printf 'header: %s\n' "$cpp_header" >&2
     printf 'manual: %s\n' "$cpp_manual" >&2
 fi
-enum=$(grep '^enum class card_type' pkg_utils/pkg_utils.hpp)
+enum=$(grep '^enum class card_type' pkg_utils/include/pkg_utils.hpp)
 grep -qxF "$enum" man/pkg_utils.hpp.3 || fail "pkg_utils.hpp(3) does not show the header's '$enum'"
 
 # The command: its page's synopsis against what --help prints.
 pkginfo=${PKGINFO:-build/gcc/pkginfo/pkginfo}
 if [ -x "$pkginfo" ]; then
-    help_synopsis=$(LD_LIBRARY_PATH=$(dirname "$pkginfo")/../pkg_utils "$pkginfo" --help |
+    help_synopsis=$("$pkginfo" --help |
         sed -n 's/^\(usage:\)\{0,1\} *\(pkginfo .*\)$/\2/p')
     man_synopsis=$(mandoc -Tascii -O width=200 man/pkginfo.1 | sed "s/.\x08//g" |
         awk '/^SYNOPSIS/ { on = 1; next } /^[A-Z]/ { on = 0 } on && NF { sub(/^ +/, ""); print }')

@@ -11,8 +11,7 @@ install_deps build
 configure build/demo default -DBUILD_TESTING=OFF >/dev/null
 compile build/demo >/dev/null
 show=build/demo/examples/pkginfo_show
-# The build's command, not installed, finds the build's library this way.
-pkginfo() { LD_LIBRARY_PATH=build/demo/pkg_utils build/demo/pkginfo/pkginfo "$@"; }
+pkginfo() { build/demo/pkginfo/pkginfo "$@"; }
 
 sample=/tmp/sw/fp/0/0/core/mount/.pkginfo
 # What the demo made, deepest last, so that it is removed in reverse.

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Checks the built pkginfo command: built for the target, needing only the
-# library and the C library (no C++ runtime, nor libbsd, whose load would
-# slow every start), without a run path, and hardened as a distribution
-# builds.
+# C library (no C++ runtime, nor libpkg_utils or libbsd, whose loads would
+# slow every start: their code is linked in), without a run path, and
+# hardened as a distribution builds.
 # usage: check_command.sh PROGRAM TARGET   (TARGET: armhf or x86-64)
 set -u
 # shellcheck source=scripts/lib.sh
@@ -24,8 +24,8 @@ echo "$header" | grep -qE "$machine" || fail "not built for $target"
 needed=$(needed_of "$program" | sort | tr '\n' ' ')
 case $target in
     # Where glibc keeps the stack protector's guard in its loader.
-    armhf) expected="ld-linux-armhf.so.3 libc.so.6 libpkg_utils.so " ;;
-    *) expected="libc.so.6 libpkg_utils.so " ;;
+    armhf) expected="ld-linux-armhf.so.3 libc.so.6 " ;;
+    *) expected="libc.so.6 " ;;
 esac
 [ "$needed" = "$expected" ] || fail "needs '$needed', expected '$expected'"
 echo "$dynamic" | grep -qE '\((RPATH|RUNPATH)\)' && fail "has a run path"

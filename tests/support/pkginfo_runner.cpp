@@ -30,15 +30,14 @@ std::string setting(const char *name, const char *built)
     return value != nullptr ? value : built;
 }
 
-// Where the command and the library to run are.
+// Where the command to run is.
 struct Installed {
     std::string program;
-    std::string library_dir;
 };
 
 Installed as_built()
 {
-    return {setting("PKGINFO", PKGINFO_BUILT_PROGRAM), setting("PKGINFO_LIBRARY_DIR", PKGINFO_BUILT_LIBRARY_DIR)};
+    return {setting("PKGINFO", PKGINFO_BUILT_PROGRAM)};
 }
 
 void copy_file(const std::string &from, const std::string &to, mode_t mode)
@@ -51,18 +50,14 @@ void copy_file(const std::string &from, const std::string &to, mode_t mode)
     }
 }
 
-// Copies of the command and the library where nobody can reach them, made
-// once and removed when the process ends.
+// A copy of the command where nobody can reach it, made once and removed
+// when the process ends.
 const Installed &staged_for_nobody()
 {
     static const FixtureDir stage;
     static const Installed staged = [] {
-        const Installed built = as_built();
-        const std::string lib = stage.make_dir("lib");
-        copy_file(built.program, stage.path("pkginfo"), 0755);
-        copy_file(built.library_dir + "/libpkg_utils.so", lib + "/libpkg_utils.so", 0644);
-        // Any other library of the build's directory stays where it is.
-        return Installed{stage.path("pkginfo"), lib + ":" + built.library_dir};
+        copy_file(as_built().program, stage.path("pkginfo"), 0755);
+        return Installed{stage.path("pkginfo")};
     }();
     return staged;
 }
@@ -185,11 +180,7 @@ struct Spawned {
 // without locks, up to execve.
 Spawned spawn(const std::vector<std::string> &command, const RunOptions &options)
 {
-    std::vector<std::string> settings = options.env;
-    const char *library_path = std::getenv("LD_LIBRARY_PATH");
-    settings.push_back("LD_LIBRARY_PATH=" + installed_for(options.unprivileged).library_dir +
-                       (library_path != nullptr ? std::string(":") + library_path : ""));
-    std::vector<std::string> env = environment_with(settings);
+    std::vector<std::string> env = environment_with(options.env);
     std::vector<std::string> args = command;
     const std::string program = program_path(command.front());
     const std::vector<char *> argv = c_strings(args);

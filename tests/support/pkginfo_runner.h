@@ -1,8 +1,8 @@
 // Runs the pkginfo command the build made, as a script would, and collects
-// what it prints.  The build names the program, the emulator that runs it
-// (qemu-arm for a cross build, else none) and the library's directory; the
-// environment variables PKGINFO, PKGINFO_EMULATOR and PKGINFO_LIBRARY_DIR,
-// where set, name others (as on a machine the tests were copied to).
+// what it prints.  The build names the program and the emulator that runs
+// it (qemu-arm for a cross build, else none); the environment variables
+// PKGINFO and PKGINFO_EMULATOR, where set, name others (as on a machine the
+// tests were copied to).
 #ifndef PKG_UTILS_TESTS_PKGINFO_RUNNER_H
 #define PKG_UTILS_TESTS_PKGINFO_RUNNER_H
 
@@ -19,9 +19,9 @@ struct CommandResult {
 
 struct RunOptions {
     // As nobody when the tests run as root, else as the tests' own user.
-    // Run as nobody, the command and its library are copies staged in a
-    // directory of the process's own that nobody can reach, whatever the
-    // checkout's permissions.
+    // Run as nobody, the command is a copy staged in a directory of the
+    // process's own that nobody can reach, whatever the checkout's
+    // permissions.
     bool unprivileged = false;
     // NAME=value settings added to the environment.
     std::vector<std::string> env;
