@@ -4,8 +4,9 @@
 # (the armhf ones under qemu-arm, then again on a real 32-bit ARM kernel
 # under qemu-system-arm); the tests that race other work against the
 # command or the library, many times on two CPUs; the native suite once
-# more as an unprivileged user, and the tree's tests as root without
-# CAP_SYS_ADMIN; the figures of the library and the command; then the
+# more as an unprivileged user, the tree's tests as root without
+# CAP_SYS_ADMIN, and the native suite under a new user's limits; the
+# figures of the library and the command; then the
 # reliability runs (sanitizers, valgrind, 60 seconds of fuzzing per
 # target, static checks)
 # and the packaging checks (interface, ABI baselines, installed consumers, a
@@ -66,6 +67,16 @@ if [ "$(id -u)" -eq 0 ]; then
     timed no-sys-admin setpriv --bounding-set=-sys_admin sh -c '. scripts/lib.sh && run_ctest "$@"' no-sys-admin \
         "gcc without CAP_SYS_ADMIN" build/gcc -R '^(PkginfoTree|PrivateTree)\.'
 fi
+# Limits a new user's machine may have, which broke checks before: a file
+# size of 1 GiB at most, and descriptors 3 to 80 left open by whatever
+# started the tests.
+echo "== gcc under a 1 GiB file-size limit, with descriptors 3 to 80 open"
+timed limits python3 -c 'import os, sys
+fd = os.open("/dev/null", os.O_RDONLY)
+for n in range(3, 81):
+    os.dup2(fd, n)
+os.execvp(sys.argv[1], sys.argv[1:])' prlimit --fsize=1073741824 sh -c '. scripts/lib.sh && run_ctest "$@"' limits \
+    "gcc under a 1 GiB file-size limit and 78 open descriptors" build/gcc
 # Every figure, in a file of its own: a bound on allocations or the stack
 # fails the run; timing bounds stay out of the verdict, as the machines are
 # noisy, but every one that was over is listed at the end.

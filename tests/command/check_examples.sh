@@ -1,4 +1,5 @@
 #!/bin/sh
+# Compiles the README's C example against the build's library and runs it.
 # Runs every shell example of pkginfo(1) and of the README, each as a script
 # under `set -eu` in busybox's ash, against a sample tree in a private
 # software tree: each must succeed.  Then, with one broken package, holds
@@ -7,7 +8,7 @@
 # that does not declare its card type, runs the examples that check that
 # without `set -e`, and holds that each still stops with the failure's
 # status.
-# usage: check_examples.sh IN_PRIVATE_TREE PKGINFO MAN_PAGE README
+# usage: check_examples.sh IN_PRIVATE_TREE PKGINFO MAN_PAGE README CC INCLUDE_DIR LIBRARY_DIR
 # Exits 77 (skipped) where the system allows no private tree.
 set -eu
 # shellcheck source=scripts/lib.sh
@@ -20,7 +21,7 @@ if [ -z "${CHECK_EXAMPLES_INSIDE:-}" ]; then
     fi
     CHECK_EXAMPLES_INSIDE=1 exec "$1" sh "$0" "$@"
 fi
-pkginfo=$2 man_page=$3 readme=$4
+pkginfo=$2 man_page=$3 readme=$4 cc=$5 include_dir=$6 library_dir=$7
 work=$(mktemp -d)
 
 put() { mkdir -p "$(dirname "$1")" && printf '%s' "$2" >"$1"; }
@@ -53,6 +54,20 @@ awk -v work="$work" '
     }
 ' "$man_page" "$readme"
 [ -e "$work/man1.sh" ] || fail "no examples found in $man_page"
+
+# The C example, as the README shows it and builds it; where TMPDIR may be
+# mounted noexec, it runs through the loader.
+awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme" >"$work/example.c"
+[ -s "$work/example.c" ] || fail "no C example found in $readme"
+if "$cc" -Wall -Wextra -Werror -I"$include_dir" -o "$work/example" "$work/example.c" -L"$library_dir" \
+    -lpkg_utils 2>"$work/cc.err"; then
+    loader=$(readelf -lW "$work/example" | sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p')
+    out=$(LD_LIBRARY_PATH=$library_dir "$loader" "$work/example") ||
+        fail "the README's C example failed: $out"
+    [ "$out" = "core is at version 4.2.1-r7" ] || fail "the README's C example printed '$out'"
+else
+    fail "the README's C example does not compile as shown: $(cat "$work/cc.err")"
+fi
 
 # pkginfo as a function, as the tests call it: TMPDIR may be mounted noexec.
 prelude="pkginfo() { '$pkginfo' \"\$@\"; }"

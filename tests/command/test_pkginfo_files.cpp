@@ -4,8 +4,10 @@
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
+#include "resource_limits.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -29,10 +31,13 @@ struct OddFile {
     std::function<bool(const std::string &path)> make;
     int status;
     const char *reason; // after the path in the message; none where it reads
+    // The size the file-size limit must allow, for a file made that large.
+    std::uint64_t size = 0;
 };
 
 // The most of a package's file the command reads.
 constexpr off_t kBound = off_t{1} << 20;
+constexpr off_t kPetabyte = off_t{1} << 50;
 
 bool regular(const std::string &path)
 {
@@ -77,10 +82,10 @@ const OddFile kOddFiles[] = {
     // A 32-bit kernel's tmpfs holds at most 16 TiB: there, a TiB.
     {"file_of_a_petabyte",
      [](const std::string &path) {
-         return regular(path) && (truncate(path.c_str(), off_t{1} << 50) == 0 ||
+         return regular(path) && (truncate(path.c_str(), kPetabyte) == 0 ||
                                   (errno == EFBIG && truncate(path.c_str(), off_t{1} << 40) == 0));
      },
-     2, "larger than 1 MiB, which no package information file is"},
+     2, "larger than 1 MiB, which no package information file is", kPetabyte},
 };
 
 std::ostream &operator<<(std::ostream &out, const OddFile &c)
@@ -94,6 +99,13 @@ class PkginfoOddFiles : public testing::TestWithParam<OddFile> {
   protected:
     void SetUp() override
     {
+        // Past the file-size limit, making the file would kill the test.
+        if (const std::uint64_t size = GetParam().size) {
+            const std::string no_room = room_for_file_size(size);
+            if (!no_room.empty()) {
+                GTEST_SKIP() << "no file of " << size << " bytes here: " << no_room;
+            }
+        }
         USE_PRIVATE_SOFTWARE_TREE();
         ASSERT_TRUE(write_tree_file(kNeighbour, "Name: plain\n.Version: 1\n.CardTypes: fp\n"));
         // The package's directories, then what stands for its file.

@@ -6,6 +6,7 @@
 #include "pkg_utils.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
+#include "resource_limits.h"
 
 #include <cstring>
 #include <functional>
@@ -386,7 +387,12 @@ TEST_F(PkginfoTree, ListOfManyPackagesUnderALowDescriptorLimit)
     for (int i = 0; i < kMany; ++i) {
         ASSERT_TRUE(write_tree_file("/tmp/sw/cc/7/0/p" + std::to_string(1000 + i) + "/mount/.pkginfo", "Name: p\n"));
     }
-    const CommandResult got = run_shell({"sh"}, "ulimit -n 64 && pkginfo list --shell cc 7 | wc -l", root_);
+    // 64 above the descriptors this process has, which the shell may
+    // inherit.
+    const int highest = highest_open_descriptor();
+    ASSERT_GE(highest, 0) << "cannot list /proc/self/fd";
+    const CommandResult got =
+        run_shell({"sh"}, "ulimit -n " + std::to_string(highest + 64) + " && pkginfo list --shell cc 7 | wc -l", root_);
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.out, std::to_string(kMany) + "\n");
 }
