@@ -2,8 +2,10 @@
 # What pkginfo costs a script, timed as whole processes with hyperfine,
 # the commands of a comparison side by side in one run:
 #  - start-up: `pkginfo version FILE` against the sed one-liner it
-#    replaces, on the same 100-byte file: 10 rounds of 50 runs each, the
-#    rounds alternating, medians over all 500 (bound: 0.8x sed);
+#    replaces and against a plain C program that loads the locale and
+#    prints the entry with an open, a read and a write (bench/start_floor.c),
+#    on the same 100-byte file: 10 rounds of 50 runs each, the rounds
+#    alternating, medians over all 500 (bounds: 0.8x sed, 1.05x the floor);
 #  - `pkginfo list --json` over a generated tree of 10,000 packages against
 #    a find -exec awk one-liner that prints the same three entries and a
 #    plain C walk that opens and reads each file once (bench/list_floor.c),
@@ -14,12 +16,10 @@
 #    fails the run);
 #  - `pkginfo list --shell fp 3`, one card's packages, against the whole
 #    `pkginfo list --shell` over the same tree, medians of 20 runs each.
-# It all runs in a private mount namespace whose dynamic loader cache also
-# lists the build's library, so that the program built for installing finds
-# it as an installed one does, with no run path; the tree lies on a tmpfs on
-# /tmp/sw in a private tree of its own, as the tests lay theirs out, never
-# in the machine's.  Expects build/gcc, as scripts/test.sh builds it.  Where
-# the system allows no mount namespace, says it skipped.
+# The tree lies on a tmpfs on /tmp/sw in a private tree of its own, as the
+# tests lay theirs out, never in the machine's.  Expects build/gcc, as
+# scripts/test.sh builds it.  Where the system allows no private tree, says
+# it skipped the listings.
 # usage: bench/pkginfo_cost.sh
 set -eu
 # One locale whatever the machine's, for the tools parsed here and the
@@ -29,13 +29,12 @@ LC_ALL=C.UTF-8
 export LC_ALL
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
-# ldconfig, for users whose PATH lacks the system directories.
-PATH=$PATH:/usr/sbin:/sbin
 top=$PWD
 pkginfo=$top/build/gcc/pkginfo/pkginfo
 in_private_tree=$top/build/gcc/tests/support/in_private_tree
 floor=$top/build/gcc/bench/list_floor
-for program in "$pkginfo" "$in_private_tree" "$floor"; do
+start_floor=$top/build/gcc/bench/start_floor
+for program in "$pkginfo" "$in_private_tree" "$floor" "$start_floor"; do
     [ -x "$program" ] || die "build build/gcc first (scripts/test.sh)"
 done
 work=$top/build/pkginfo-cost
@@ -45,19 +44,12 @@ mkdir -p "$work"
 file=$work/pkginfo
 printf 'Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp cc\nDescription: core services of the card\n' >"$file"
 truncate -s 100 "$file"
-echo "include /etc/ld.so.conf" >"$work/ld.so.conf"
-ldconfig -X -f "$work/ld.so.conf" -C "$work/ld.so.cache" "$top/build/gcc/pkg_utils"
-
-cat >"$work/inside.sh" <<'SCRIPT'
-set -eu
-work=$1 pkginfo=$2 file=$3 in_private_tree=$4 floor=$5
-mount --bind "$work/ld.so.cache" /etc/ld.so.cache
+# hyperfine's warnings of a noisy machine go to a log, shown if it fails.
 for round in 1 2 3 4 5 6 7 8 9 10; do
     hyperfine -N --style none --warmup 5 --runs 50 --export-json "$work/startup-$round.json" \
-        "'$pkginfo' version '$file'" "sed -n s/^\.Version://p '$file'" >/dev/null 2>>"$work/hyperfine.log"
+        "'$pkginfo' version '$file'" "sed -n s/^\.Version://p '$file'" "'$start_floor' '$file'" >/dev/null \
+        2>>"$work/hyperfine.log" || { cat "$work/hyperfine.log" >&2; exit 1; }
 done
-exec "$in_private_tree" sh "$work/list.sh" "$work" "$pkginfo" "$floor"
-SCRIPT
 
 cat >"$work/list.sh" <<'SCRIPT'
 set -eu
@@ -95,24 +87,12 @@ hyperfine -N --style none --warmup 1 --runs 20 --export-json "$work/card.json" "
     "'$pkginfo' list --shell" >/dev/null 2>>"$work/hyperfine.log"
 SCRIPT
 
-# Root where the system lets it mount; otherwise (another user, or root
-# without CAP_SYS_ADMIN, as in a container) root of a user namespace.
-set -- --mount --propagation private
-if [ "$(id -u)" -ne 0 ] || ! unshare "$@" true 2>/dev/null; then
-    set -- --map-root-user "$@"
-fi
-if ! why=$(unshare "$@" true 2>&1); then
-    skipped "pkginfo_cost: no mount namespace here to time the command in ($why)"
-    exit 0
-fi
-# hyperfine's warnings of a noisy machine go to a log, shown if it fails.
-inside_status=0
-unshare "$@" sh "$work/inside.sh" "$work" "$pkginfo" "$file" "$in_private_tree" "$floor" 2>"$work/inside.err" ||
-    inside_status=$?
-if [ "$inside_status" -eq 77 ]; then
-    skipped "pkginfo_cost: list over 10,000 packages: $(tail -n 1 "$work/inside.err")"
-elif [ "$inside_status" -ne 0 ]; then
-    cat "$work/inside.err" "$work/hyperfine.log" >&2
+list_status=0
+"$in_private_tree" sh "$work/list.sh" "$work" "$pkginfo" "$floor" 2>"$work/list.err" || list_status=$?
+if [ "$list_status" -eq 77 ]; then
+    skipped "pkginfo_cost: list over 10,000 packages: $(tail -n 1 "$work/list.err")"
+elif [ "$list_status" -ne 0 ]; then
+    cat "$work/list.err" "$work/hyperfine.log" >&2
     exit 1
 fi
 
@@ -126,10 +106,11 @@ def medians(files):
             times += [[]] * (i + 1 - len(times))
             times[i] = times[i] + result["times"]
     return [statistics.median(t) for t in times], len(times[0])
-(ours, sed), runs = medians(sorted(glob.glob(work + "/startup-*.json")))
-ratio = ours / sed
-print("start-up, 100-byte file: pkginfo version %.0f us, sed %.0f us (medians of %d runs each): %.2fx sed "
-      "(bound 0.80x: %s)" % (ours * 1e6, sed * 1e6, runs, ratio, "within" if ratio <= 0.8 else "OVER"))
+(ours, sed, floor), runs = medians(sorted(glob.glob(work + "/startup-*.json")))
+print("start-up, 100-byte file: pkginfo version %.0f us, sed %.0f us, a plain C program %.0f us (medians of %d "
+      "runs each): %.2fx sed (bound 0.80x: %s), %.2fx the C program (bound 1.05x: %s)"
+      % (ours * 1e6, sed * 1e6, floor * 1e6, runs, ours / sed, "within" if ours / sed <= 0.8 else "OVER",
+         ours / floor, "within" if ours / floor <= 1.05 else "OVER"))
 if not os.path.exists(work + "/list.json"):
     sys.exit(0)
 (ours, awk), runs = medians([work + "/list.json"])
