@@ -8,16 +8,18 @@
 #    qemu-arm whose times are no figures, on armhf;
 #  - the command as whole processes (bench/pkginfo_cost.sh);
 #  - the stripped armhf sizes and NEEDED entries of the library and the
-#    command.
+#    command;
+#  - the plot of the library's lookups against file size, from the same
+#    run, as an SVG beside the output (docs/figures-sweep.svg).
 # Fails where the benchmark finds a deterministic bound exceeded (an
 # allocation, the stack); a timing bound over is only marked OVER, as the
 # machines are noisy.  Expects build/gcc and build/armhf, as scripts/test.sh
-# builds them.  Leaves the benchmark's JSON in build/figures/bench.json,
-# for scripts/plot-bench.sh.
+# builds them.
 # usage: bench/figures.sh [OUTPUT]
 set -eu
 invoked="bench/figures.sh${1:+ $1}"
 output=$(realpath -m "${1:-docs/figures.md}")
+plot=${output%.md}-sweep.svg
 cd "$(dirname "$0")/.."
 . scripts/lib.sh
 parse_in_c_locale
@@ -48,13 +50,17 @@ stripped_armhf() {
 # to the next blank one.
 section() { awk -v first="$2" 'index($0, first) == 1 { on = 1 } on && $0 == "" { exit } on' "$1"; }
 
+python3 bench/plot_sweep.py "$work/bench.json" "$plot"
+
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
+# The commit measured, and whether the tree differed from it.
+commit=$(git -c safe.directory="$PWD" describe --always --dirty 2>/dev/null || echo "no commit")
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' build/gcc/CMakeCache.txt)
 {
     echo "# Measured figures"
     echo
-    echo "Written by \`$invoked\` on $(date -u '+%Y-%m-%d %H:%M UTC'); do not edit, run it again."
-    echo "Machine: ${cpu:-unknown CPU}, $(nproc) CPUs for the run, $(uname -sr), build type ${build_type:-none}"
+    echo "Written by \`$invoked\` on $(date -u '+%Y-%m-%d %H:%M UTC'), of commit $commit; do not edit, run it"
+    echo "again. Machine: ${cpu:-unknown CPU}, $(nproc) CPUs for the run, $(uname -sr), build type ${build_type:-none}"
     echo "(the caller's). Ratios are of median times, the two sides of each measured in the same run."
     echo
     echo "## The library's lookups (\`build/gcc/bench/pkg_utils_bench\`)"
@@ -64,6 +70,8 @@ build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' build/gcc/CMakeCache.txt)
     echo
     section "$work/bench.txt" "Per call:"
     echo '```'
+    echo
+    echo "![Time per call against file size, one line per lookup]($(basename "$plot"))"
     echo
     echo "On armhf, under qemu-arm (what a call allocates and the stack it takes; no times):"
     echo

@@ -1,7 +1,7 @@
 // A package information file opened once and read in one pass, so that
 // every entry of a record comes from the same file however the tree changes
-// meanwhile.  Only a regular file is read, of a size no real one reaches,
-// and never one of the command's own standard streams.
+// meanwhile.  Only a regular file is read, and only as far as no real one
+// is ever long, and never one of the command's own standard streams.
 #ifndef PKGINFO_PACKAGE_FILE_H
 #define PKGINFO_PACKAGE_FILE_H
 

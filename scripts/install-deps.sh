@@ -1,10 +1,9 @@
 #!/bin/sh
 # Installs the Debian packages that are missing: with `build`, only those
-# that building the library and its example needs; with `plot`, what
-# drawing the benchmark's plot needs; otherwise those that building and
-# testing it need, natively and for armhf.  Runs apt-get as root, or
-# through sudo.
-# usage: scripts/install-deps.sh [build|test|plot]   (test by default)
+# that building the library and its example needs; otherwise those that
+# building and testing it need, natively and for armhf.  Runs apt-get as
+# root, or through sudo.
+# usage: scripts/install-deps.sh [build|test]   (test by default)
 set -eu
 
 # libbsd-dev brings libbsd0 and libmd0, the message-digest library libbsd
@@ -16,9 +15,8 @@ test_packages="clang libclang-rt-14-dev binutils git libgtest-dev libbenchmark-d
     libc6:armhf libstdc++6:armhf libbsd-dev:armhf libgtest-dev:armhf libbenchmark-dev:armhf libinih-dev:armhf"
 case ${1:-} in
     build) packages=$build_packages ;;
-    plot) packages=python3-matplotlib ;;
     "" | test) packages="$build_packages $test_packages" ;;
-    *) echo "usage: scripts/install-deps.sh [build|test|plot]" >&2; exit 2 ;;
+    *) echo "usage: scripts/install-deps.sh [build|test]" >&2; exit 2 ;;
 esac
 
 as_root=""

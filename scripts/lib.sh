@@ -33,7 +33,7 @@ parse_in_c_locale() {
     export LC_ALL
 }
 
-# install_deps build|test|plot: installs the Debian packages that are
+# install_deps build|test: installs the Debian packages that are
 # missing (scripts/install-deps.sh), once a run: a script started by another
 # that already installed them skips the check.
 install_deps() {

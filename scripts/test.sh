@@ -47,8 +47,7 @@ done
 
 # Races show here, not on a newcomer's machine: the tests that race other
 # work against the command or the library, repeated on two CPUs, natively
-# and under qemu-arm.  The last such fault, a fork from a threaded test
-# under qemu-arm, struck about one run in six here: 20 runs show it 97
+# and under qemu-arm.  20 runs show a fault that strikes one run in six 97
 # times in 100.
 race_repeats=20
 two_cpus=$(python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2]))')
