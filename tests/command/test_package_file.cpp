@@ -2,6 +2,7 @@
 // ever becoming the command's controlling terminal, read within its limit
 // however the file grows, and a failed read reported with its own errno.
 #include "entries.h"
+#include "files.h"
 #include "fixture_dir.h"
 #include "package_file.h"
 #include "pseudo_terminal.h"
@@ -12,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -76,10 +76,7 @@ TEST(PackageFile, AFileThatGrowsPastTheLimitIsRefused)
     const std::string path = dir.write("info", "# a file about to grow\n");
     const pkginfo::PackageFile file(path.c_str());
     ASSERT_EQ(file.status(), pkginfo::kSuccess);
-    {
-        std::ofstream grow(path, std::ios::app);
-        grow << std::string(pkginfo::kFileLimit, '#') << "\nName: late\n";
-    }
+    ASSERT_TRUE(write_file(path, std::string(pkginfo::kFileLimit, '#') + "\nName: late\n", O_APPEND));
     pkginfo::Entries entries{};
     testing::internal::CaptureStderr();
     read_faults_arm(ReadFault::none);

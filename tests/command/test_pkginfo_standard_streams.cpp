@@ -1,6 +1,7 @@
 // pkginfo reads nothing from its caller's standard streams: a package file
 // that leads to one of them, by a link to /dev/stdin or /proc/self/fd/N, is
 // refused and reported, whatever the stream is, and list goes on.
+#include "files.h"
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
@@ -9,7 +10,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/mount.h>
@@ -166,7 +166,7 @@ TEST(StandardStreams, AStreamIsKnownByItsDeviceAndItsInodeBoth)
         }
     }
     for (const char *path : {"/tmp/sw/a/info", "/tmp/sw/b/info", "/tmp/sw/a/other"}) {
-        std::ofstream(path) << "Name: " << path << "\n";
+        ASSERT_TRUE(write_file(path, std::string("Name: ") + path + "\n")) << path;
     }
     struct stat a {};
     struct stat b {};

@@ -1,5 +1,6 @@
 // The file is rewritten while readers run: each result is one of the values
 // written, or ENOENT when a reader catches the file empty or absent.
+#include "files.h"
 #include "fixture_dir.h"
 #include "reader.h"
 #include "reader_case.h"
@@ -34,15 +35,6 @@ std::string contents_of(int n, std::size_t longest)
         text += "Description: " + std::string(static_cast<std::size_t>(i) * 37 % longest, 'd') + "\n";
     }
     return text + "Name: " + version_of(n) + "\n.Version: " + version_of(n) + "\n";
-}
-
-void write_whole(const std::string &path, const std::string &text, int flags)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
-    ASSERT_GE(fd, 0);
-    // One write: a reader sees the file empty or whole, never half written.
-    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    close(fd);
 }
 
 // Runs readers on `path` while `rewrite(n)` puts version n in place, and
@@ -92,7 +84,7 @@ TEST(FileRewrite, TruncatedAndRewrittenInPlace)
         versions.push_back(contents_of(n, 90));
         ASSERT_LT(versions.back().size(), pkg_reader::kReadBufferSize);
     }
-    EXPECT_EQ(wrong_results_while(path, [&](int n) { write_whole(path, versions[n], O_TRUNC); }), 0);
+    EXPECT_EQ(wrong_results_while(path, [&](int n) { ASSERT_TRUE(write_file(path, versions[n])); }), 0);
 }
 
 // The reader keeps the file it opened, however many reads it takes.
@@ -108,7 +100,7 @@ TEST(FileRewrite, ReplacedByRename)
     ASSERT_GT(versions.back().size(), pkg_reader::kReadBufferSize);
     EXPECT_EQ(wrong_results_while(path,
                                   [&](int n) {
-                                      write_whole(next, versions[n], O_TRUNC);
+                                      ASSERT_TRUE(write_file(next, versions[n]));
                                       ASSERT_EQ(std::rename(next.c_str(), path.c_str()), 0);
                                   }),
               0);

@@ -1,5 +1,7 @@
 #include "fixture_dir.h"
 
+#include "files.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -62,20 +64,7 @@ std::string FixtureDir::path(const std::string &name) const
 std::string FixtureDir::write(const std::string &name, const std::string &contents) const
 {
     std::string full = path(name);
-    const int fd = open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        fail("cannot create " + full);
-    }
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        const ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-        if (n < 0 && errno != EINTR) {
-            close(fd);
-            fail("cannot write " + full);
-        }
-        written += n > 0 ? static_cast<std::size_t>(n) : 0;
-    }
-    if (fchmod(fd, 0644) != 0 || close(fd) != 0) {
+    if (!write_file(full, contents)) {
         fail("cannot write " + full);
     }
     return full;

@@ -1,5 +1,6 @@
 #include "pkginfo_runner.h"
 
+#include "files.h"
 #include "fixture_dir.h"
 #include "unprivileged.h"
 
@@ -12,6 +13,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdexcept>
@@ -43,9 +45,8 @@ Installed as_built()
 void copy_file(const std::string &from, const std::string &to, mode_t mode)
 {
     std::ifstream in(from, std::ios::binary);
-    std::ofstream out(to, std::ios::binary | std::ios::trunc);
-    out << in.rdbuf();
-    if (!in || !out.flush() || chmod(to.c_str(), mode) != 0) {
+    const std::string contents((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in || !write_file(to, contents) || chmod(to.c_str(), mode) != 0) {
         throw std::runtime_error("cannot stage " + from + " as " + to);
     }
 }

@@ -1,5 +1,7 @@
 #include "private_tree.h"
 
+#include "files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -21,11 +23,12 @@ std::string failed(const std::string &what)
     return "no private software tree: " + what + ": " + std::strerror(errno);
 }
 
-// Writes `text` to the file at `path`, opened with `flags` besides
-// O_WRONLY; false if it cannot.
-bool write_file(const char *path, const std::string &text, int flags = 0)
+
+// Writes `text` to the kernel's control file at `path` in one write; false
+// if it cannot.
+bool write_control(const char *path, const std::string &text)
 {
-    const int fd = open(path, O_WRONLY | O_CLOEXEC | flags, 0644);
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
@@ -94,9 +97,9 @@ std::string mirror_tmp()
 // the caller's privileges, no more.
 bool map_own_ids(uid_t uid, gid_t gid)
 {
-    return write_file("/proc/self/setgroups", "deny") &&
-           write_file("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
-           write_file("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
+    return write_control("/proc/self/setgroups", "deny") &&
+           write_control("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") &&
+           write_control("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1");
 }
 
 // Enters a user and mount namespace in which root keeps every id, nobody's
@@ -116,7 +119,7 @@ bool unshare_as_root()
     if (mapper == 0) {
         char byte = 0;
         const bool entered = read(go[0], &byte, 1) == 1;
-        _exit(entered && write_file(maps[0].c_str(), every_id) && write_file(maps[1].c_str(), every_id) ? 0 : 1);
+        _exit(entered && write_control(maps[0].c_str(), every_id) && write_control(maps[1].c_str(), every_id) ? 0 : 1);
     }
     close(go[0]);
     const bool entered = unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
@@ -245,5 +248,5 @@ bool write_tree_file(const std::string &path, const std::string &contents)
             return false;
         }
     }
-    return write_file(path.c_str(), contents, O_CREAT | O_TRUNC) && chmod(path.c_str(), 0644) == 0;
+    return write_file(path, contents);
 }

@@ -1,0 +1,32 @@
+#include "files.h"
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool write_file(const std::string &path, const std::string &contents, int flags)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | flags, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < contents.size()) {
+        const ssize_t wrote = write(fd, contents.data() + written, contents.size() - written);
+        if (wrote < 0 && errno != EINTR) {
+            const int error = errno;
+            close(fd);
+            errno = error;
+            return false;
+        }
+        written += wrote > 0 ? static_cast<std::size_t>(wrote) : 0;
+    }
+    // Made with the umask's bits off; a file another user reads needs 0644.
+    if (fchmod(fd, 0644) != 0) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return false;
+    }
+    return close(fd) == 0;
+}
