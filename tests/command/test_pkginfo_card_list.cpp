@@ -3,6 +3,7 @@
 // lines eval turns into exactly their bytes in sh and busybox's ash.
 #include "pkginfo_runner.h"
 #include "private_tree.h"
+#include "tree_fixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -73,11 +74,10 @@ std::string packages_of_rows(const std::string &out)
 
 } // namespace
 
-class PkginfoCardList : public testing::Test {
+class PkginfoCardList : public InPrivateTree<> {
   protected:
-    void SetUp() override
+    void lay_out() override
     {
-        USE_PRIVATE_SOFTWARE_TREE();
         for (const char *path : kTree) {
             const std::string package = std::string(path).substr(std::string(path).rfind("/mount") - 1, 1);
             ASSERT_TRUE(write_tree_file(path, "Name: " + package + "\n.Version: 1." + package + "\n.CardTypes: fp\n"));
@@ -85,24 +85,9 @@ class PkginfoCardList : public testing::Test {
         for (const char *path : kOffLayout) {
             ASSERT_TRUE(write_tree_file(path, "Name: off layout\n"));
         }
-        ASSERT_EQ(make_private_root(&root_), "");
-        ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", "Name: rp_boot\n.Version: 9\n"));
     }
 
-    CommandResult run(const std::vector<std::string> &args) const
-    {
-        RunOptions options;
-        options.root = root_;
-        return run_pkginfo(args, options);
-    }
-
-    CommandResult run_script(const std::vector<std::string> &shell, const std::string &script) const
-    {
-        // The shell's pkginfo runs in the test's root: the script does.
-        return run_shell(shell, script, root_);
-    }
-
-    std::string root_;
+    void lay_out_root() override { ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", "Name: rp_boot\n.Version: 9\n")); }
 };
 
 TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)

@@ -5,6 +5,7 @@
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 #include "resource_limits.h"
+#include "tree_fixture.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -95,7 +96,7 @@ std::ostream &operator<<(std::ostream &out, const OddFile &c)
 
 } // namespace
 
-class PkginfoOddFiles : public testing::TestWithParam<OddFile> {
+class PkginfoOddFiles : public InPrivateTree<testing::TestWithParam<OddFile>> {
   protected:
     void SetUp() override
     {
@@ -106,25 +107,19 @@ class PkginfoOddFiles : public testing::TestWithParam<OddFile> {
                 GTEST_SKIP() << "no file of " << size << " bytes here: " << no_room;
             }
         }
-        USE_PRIVATE_SOFTWARE_TREE();
+        InPrivateTree::SetUp();
+    }
+
+    void lay_out() override
+    {
         ASSERT_TRUE(write_tree_file(kNeighbour, "Name: plain\n.Version: 1\n.CardTypes: fp\n"));
         // The package's directories, then what stands for its file.
         ASSERT_TRUE(write_tree_file(std::string(kPackage) + ".made", ""));
         ASSERT_EQ(unlink((std::string(kPackage) + ".made").c_str()), 0);
         ASSERT_TRUE(GetParam().make(kPackage));
-        ASSERT_EQ(make_private_root(&root_), "");
-    }
-
-    CommandResult run(const std::vector<std::string> &args) const
-    {
-        RunOptions options;
-        options.root = root_;
-        return run_pkginfo(args, options);
     }
 
     static std::string message() { return std::string("pkginfo: ") + kPackage + ": " + GetParam().reason + "\n"; }
-
-    std::string root_;
 };
 
 TEST_P(PkginfoOddFiles, EntrySubcommandsReportItWithoutBlocking)

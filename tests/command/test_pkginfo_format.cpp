@@ -9,6 +9,7 @@
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 #include "pseudo_terminal.h"
+#include "tree_fixture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,27 +25,20 @@ constexpr char kEveryField[] = "${path}|${type}|${slot}|${subslot}|${package}|${
 
 } // namespace
 
-class PkginfoFormat : public testing::Test {
+class PkginfoFormat : public InPrivateTree<> {
   protected:
-    void SetUp() override
+    void lay_out() override
     {
-        USE_PRIVATE_SOFTWARE_TREE();
         ASSERT_TRUE(
             write_tree_file("/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo", "Name: dsp-fw\n.Version: 2.1\n.CardTypes: fp\n"));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/3/1/net/mount/.pkginfo", "Name: net\n"));
         ASSERT_TRUE(write_tree_file("/tmp/sw//7/0/misc/mount/.pkginfo", "Name: misc\n.Version: 0\n"));
-        ASSERT_EQ(make_private_root(&root_), "");
+    }
+
+    void lay_out_root() override
+    {
         ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", "Name: rp_boot\n.Version: 9\n.CardTypes: rp\n"));
     }
-
-    CommandResult run(const std::vector<std::string> &args) const
-    {
-        RunOptions options;
-        options.root = root_;
-        return run_pkginfo(args, options);
-    }
-
-    std::string root_;
 };
 
 TEST_F(PkginfoFormat, EveryFieldOfEveryRow)
@@ -378,7 +372,7 @@ TEST_F(PkginfoFormat, GeneratedFormatsGiveDpkgQuerysBytes)
                       " dsp-fw 2>/dev/null; printf '\\001%s\\001' $?; pkginfo show -f " + format +
                       " fp 3 -1 dsp-fw 2>/dev/null; printf '\\001%s\\001' $?\n";
         }
-        const CommandResult got = run_shell({"sh"}, script, root_);
+        const CommandResult got = run_script({"sh"}, script);
         ASSERT_EQ(got.status, 0) << got.err;
         // Per format: dpkg-query's output and status, then pkginfo's.
         std::vector<std::string> parts;

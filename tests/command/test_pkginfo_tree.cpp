@@ -7,6 +7,7 @@
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 #include "resource_limits.h"
+#include "tree_fixture.h"
 
 #include <cstring>
 #include <functional>
@@ -91,20 +92,11 @@ std::vector<std::string> json_rows()
 
 } // namespace
 
-class PkginfoTree : public testing::Test {
+class PkginfoTree : public InPrivateTree<> {
   protected:
-    void SetUp() override
+    // The packages above, and a root without a boot file.
+    void lay_out() override
     {
-        USE_PRIVATE_SOFTWARE_TREE();
-        ASSERT_NO_FATAL_FAILURE(lay_out());
-    }
-
-    // A fresh tree of the packages above, in a fresh private root without
-    // a boot file.
-    void lay_out(RootTree tree = RootTree::shown)
-    {
-        const std::string why_not = enter_private_software_tree();
-        ASSERT_EQ(why_not, "");
         for (const auto &package : kPackages) {
             ASSERT_TRUE(write_tree_file(package[0], package[1])) << package[0];
         }
@@ -112,16 +104,7 @@ class PkginfoTree : public testing::Test {
             ASSERT_TRUE(write_tree_file(path, "Name: off layout\n")) << path;
         }
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/plain_file", "Name: not a directory\n"));
-        ASSERT_EQ(make_private_root(&root_, tree), "");
     }
-
-    CommandResult run(const std::vector<std::string> &args, RunOptions options = {}) const
-    {
-        options.root = root_;
-        return run_pkginfo(args, options);
-    }
-
-    std::string root_;
 };
 
 TEST_F(PkginfoTree, EntriesByPackageIdentity)
@@ -267,7 +250,7 @@ TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
-        ASSERT_NO_FATAL_FAILURE(lay_out());
+        ASSERT_NO_FATAL_FAILURE(lay_out_anew());
         c.make();
         const std::string why_not = why_no_unprivileged_run("/tmp/sw");
         if (!why_not.empty()) {
@@ -325,7 +308,7 @@ TEST_F(PkginfoTree, ABootFileThatIsNoRegularFileIsReported)
 
 TEST_F(PkginfoTree, NoTreeListsNothingAndATreeThatIsNoDirectoryFails)
 {
-    ASSERT_NO_FATAL_FAILURE(lay_out(RootTree::absent));
+    ASSERT_NO_FATAL_FAILURE(lay_out_anew(RootTree::absent));
     const CommandResult none = run({"list", "--json"});
     EXPECT_EQ(none.status, 0);
     EXPECT_EQ(none.out, "");
@@ -392,7 +375,7 @@ TEST_F(PkginfoTree, ListOfManyPackagesUnderALowDescriptorLimit)
     const int highest = highest_open_descriptor();
     ASSERT_GE(highest, 0) << "cannot list /proc/self/fd";
     const CommandResult got =
-        run_shell({"sh"}, "ulimit -n " + std::to_string(highest + 64) + " && pkginfo list --shell cc 7 | wc -l", root_);
+        run_script({"sh"}, "ulimit -n " + std::to_string(highest + 64) + " && pkginfo list --shell cc 7 | wc -l");
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.out, std::to_string(kMany) + "\n");
 }

@@ -281,17 +281,26 @@ void reap(const Spawned &program, int terminal_master, CommandResult &result)
 }
 
 // The threads the program started with: one, or more where an emulator
-// (qemu-user) runs threads of its own in the process.
-const std::size_t threads_at_start = thread_count();
+// (qemu-user) or a sanitizer runs threads of its own in the process; and
+// the process they were counted in.  A child the test forked counts anew:
+// it starts with the one thread that forked it.
+struct Threads {
+    pid_t process;
+    std::size_t count;
+};
+Threads threads_at_start = {getpid(), thread_count()};
 
 CommandResult run(const std::vector<std::string> &command, const RunOptions &options)
 {
     CommandResult result;
+    if (getpid() != threads_at_start.process) {
+        threads_at_start = {getpid(), thread_count()};
+    }
     // A fork from a process with other threads can deadlock its child.
     const std::size_t threads = thread_count();
-    if (threads != threads_at_start || threads == 0) {
-        ADD_FAILURE() << "the command is run from a process of " << threads << " threads, not the " << threads_at_start
-                      << " it started with (0: unknown); "
+    if (threads != threads_at_start.count || threads == 0) {
+        ADD_FAILURE() << "the command is run from a process of " << threads << " threads, not the "
+                      << threads_at_start.count << " it started with (0: unknown); "
                       << "run concurrent work in a RacingProcess instead";
         return result;
     }
