@@ -1,9 +1,10 @@
 #!/bin/sh
-# Runs every test program under valgrind's memcheck, each once with all its
-# tests, as many side by side as there are processors: any invalid access
-# or leak fails the run, and so does any descriptor a program leaves open
-# (one it did not inherit).  Valgrind's start costs about a second, which
-# the suite's 550 cases, run one a process, would pay each.  The 64-thread
+# Runs every test program under valgrind's memcheck, each in as many
+# shards of its tests as there are processors (GoogleTest's sharding), the
+# shards side by side: any invalid access or leak fails the run, and so
+# does any descriptor a program leaves open (one it did not inherit).
+# Valgrind's start costs about a second, which the suite's 600 cases, run
+# one a process, would pay each.  The 64-thread
 # load test is left to ThreadSanitizer: valgrind runs threads one at a
 # time.  The stack depth test is left out too: it reads a finished
 # thread's stack, which valgrind rightly takes for memory no longer in use.
@@ -23,27 +24,40 @@ logs=$build/valgrind
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# The programs, and the fuzz targets' replays of their corpus, as ctest
-# runs them; each line a program and its arguments.
+# The programs, in shards, and the fuzz targets' replays of their corpus,
+# as ctest runs them; each line a name, the shards and the shard, the
+# program and its arguments.
+shards=$(nproc)
 {
-    find "$build/tests" -type f -perm -u+x -name 'test_*' | sort | sed 's/$/ --gtest_filter=-Load.*:StackDepth.*/'
-    find "$build/tests" -type f -perm -u+x -name '*_consumer*' | sort
+    find "$build/tests" -type f -perm -u+x -name 'test_*' | sort | while read -r program; do
+        shard=0
+        while [ "$shard" -lt "$shards" ]; do
+            echo "$(basename "$program")-$shard $shards $shard $program --gtest_filter=-Load.*:StackDepth.*"
+            shard=$((shard + 1))
+        done
+    done
+    find "$build/tests" -type f -perm -u+x -name '*_consumer*' | sort | while read -r program; do
+        echo "$(basename "$program") 1 0 $program"
+    done
     for part in reader locator; do
-        echo "$build/fuzz/fuzz_$part fuzz/corpus/$part fuzz/regressions/$part"
+        echo "fuzz_$part 1 0 $build/fuzz/fuzz_$part fuzz/corpus/$part fuzz/regressions/$part"
     done
 } >"$logs/programs"
 
-echo "== memcheck over $(wc -l <"$logs/programs") programs"
-# One program: its output, memcheck's log, and a line "STATUS SECONDS NAME".
+echo "== memcheck over $(wc -l <"$logs/programs") programs and shards"
+# One line: its output, memcheck's log, and a line "STATUS SECONDS NAME".
 # shellcheck disable=SC2016 # expanded by the shell xargs starts
 xargs -P "$(nproc)" -L 1 sh -c '
-    name=$(basename "$1")
+    logs=$0 name=$1
+    GTEST_TOTAL_SHARDS=$2 GTEST_SHARD_INDEX=$3
+    export GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX
+    shift 3
     start=$(date +%s)
     status=0
     timeout 900 valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
-        --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes --log-file="$0/$name.memcheck" \
-        "$@" >"$0/$name.out" 2>&1 || status=$?
-    echo "$status $(($(date +%s) - start)) $name" >>"$0/results"
+        --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes --log-file="$logs/$name.memcheck" \
+        "$@" >"$logs/$name.out" 2>&1 || status=$?
+    echo "$status $(($(date +%s) - start)) $name" >>"$logs/results"
 ' "$logs" <"$logs/programs"
 
 while read -r program_status seconds name; do

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,7 +35,7 @@ testing::AssertionResult reports(const std::string &message, const std::string &
 
 } // namespace
 
-TEST(PackageFile, AFailedReadIsReportedWithItsOwnErrno)
+TEST(PkginfoPackageFile, AFailedReadIsReportedWithItsOwnErrno)
 {
     const FixtureDir dir;
     const std::string small = "Name: n\n.Version: 1\n";
@@ -70,7 +71,7 @@ TEST(PackageFile, AFailedReadIsReportedWithItsOwnErrno)
 
 // The size at the open is no promise: a file that grows past the limit
 // before it is read is refused all the same, having been read no further.
-TEST(PackageFile, AFileThatGrowsPastTheLimitIsRefused)
+TEST(PkginfoPackageFile, AFileThatGrowsPastTheLimitIsRefused)
 {
     const FixtureDir dir;
     const std::string path = dir.write("info", "# a file about to grow\n");
@@ -94,7 +95,7 @@ TEST(PackageFile, AFileThatGrowsPastTheLimitIsRefused)
 // O_NOCTTY takes it for one, and its caller's terminal then gets its
 // signals.  In a session of its own, the child opens a terminal as a
 // package file, then holds whether /dev/tty leads anywhere.
-TEST(PackageFile, ATerminalNeverBecomesTheControllingTerminal)
+TEST(PkginfoPackageFile, ATerminalNeverBecomesTheControllingTerminal)
 {
     REQUIRE_PSEUDO_TERMINAL();
     const Terminal terminal;
@@ -102,23 +103,33 @@ TEST(PackageFile, ATerminalNeverBecomesTheControllingTerminal)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // What it exits with, every descriptor closed first: valgrind
+        // counts the child's too.
+        const auto leave = [&terminal](int code, std::initializer_list<int> opened) {
+            for (const int fd : opened) {
+                close(fd);
+            }
+            close(terminal.master);
+            close(terminal.slave);
+            _exit(code);
+        };
         if (setsid() < 0) {
-            _exit(4);
+            leave(4, {});
         }
         {
             const pkginfo::PackageFile file(name.c_str());
             if (file.status() != pkginfo::kFailure) {
-                _exit(5);
+                leave(5, {});
             }
         }
-        if (open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) >= 0) {
-            _exit(1);
+        const int controlling = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        if (controlling >= 0) {
+            leave(1, {controlling});
         }
         // The probe itself: an open without O_NOCTTY does make it one.
-        if (open(name.c_str(), O_RDONLY | O_CLOEXEC) < 0 || open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC) < 0) {
-            _exit(3);
-        }
-        _exit(0);
+        const int opened = open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        const int now_controlling = open("/dev/tty", O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        leave(opened < 0 || now_controlling < 0 ? 3 : 0, {opened, now_controlling});
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

@@ -80,9 +80,9 @@ std::ostream &operator<<(std::ostream &out, const Comparison &c)
 
 } // namespace
 
-class CompareVersions : public testing::TestWithParam<Comparison> {};
+class PkginfoCompareVersions : public testing::TestWithParam<Comparison> {};
 
-TEST_P(CompareVersions, StatusSaysWhetherTheRelationHolds)
+TEST_P(PkginfoCompareVersions, StatusSaysWhetherTheRelationHolds)
 {
     const Comparison &c = GetParam();
     const CommandResult got = run_pkginfo({"compare-versions", c.v1, c.op, c.v2});
@@ -91,9 +91,9 @@ TEST_P(CompareVersions, StatusSaysWhetherTheRelationHolds)
     EXPECT_EQ(got.err, "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CompareVersions, testing::ValuesIn(kComparisons));
+INSTANTIATE_TEST_SUITE_P(Cases, PkginfoCompareVersions, testing::ValuesIn(kComparisons));
 
-TEST(CompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
+TEST(PkginfoCompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
 {
     const struct {
         std::vector<std::string> args;
@@ -136,7 +136,7 @@ TEST(CompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
 
 // After the subcommand every word is an operand, whatever it begins with,
 // as dpkg takes its V2; help is asked for alone.
-TEST(CompareVersionsSyntax, WordsThatLookLikeOptionsAreVersions)
+TEST(PkginfoCompareVersionsSyntax, WordsThatLookLikeOptionsAreVersions)
 {
     const struct {
         std::vector<std::string> words;
@@ -175,7 +175,7 @@ TEST(CompareVersionsSyntax, WordsThatLookLikeOptionsAreVersions)
 // The edges of the classes that decide the order, as dpkg has them: the
 // letters (A to Z, a to z) sort before every other character but ~, the
 // epoch's range, and operators named whole.
-TEST(CompareVersionsSyntax, LetterEdgesEpochsAndOperators)
+TEST(PkginfoCompareVersionsSyntax, LetterEdgesEpochsAndOperators)
 {
     const struct {
         std::vector<std::string> words;
@@ -246,7 +246,7 @@ std::string generated_version(std::mt19937 &random)
 
 } // namespace
 
-TEST(CompareVersionsAgainstDpkg, GeneratedPairsGetDpkgsVerdicts)
+TEST(PkginfoCompareVersionsAgainstDpkg, GeneratedPairsGetDpkgsVerdicts)
 {
     // busybox's dpkg, on the ARM kernel's root, has no --compare-versions.
     if (run_shell({"sh"}, "dpkg --compare-versions 1.0~rc1 lt 1.0 && ! dpkg --compare-versions 1 lt 1").status != 0) {

@@ -49,7 +49,7 @@ std::string python_reader(const std::string &keys)
 
 } // namespace
 
-TEST(ShellQuoting, EvalAssignsTheExactBytesAndRunsNothing)
+TEST(PkginfoShellQuoting, EvalAssignsTheExactBytesAndRunsNothing)
 {
     const FixtureDir dir;
     const std::string marker = dir.path("ran");
@@ -82,7 +82,7 @@ TEST(ShellQuoting, EvalAssignsTheExactBytesAndRunsNothing)
     SKIP_UNLESS_BUSYBOX_RAN();
 }
 
-TEST(ShellQuoting, ShowShellOfACraftedFileStaysData)
+TEST(PkginfoShellQuoting, ShowShellOfACraftedFileStaysData)
 {
     // The marker is named relative to the fixture directory, where the
     // script runs, so that the values fit a line however long TMPDIR is.
@@ -103,7 +103,7 @@ TEST(ShellQuoting, ShowShellOfACraftedFileStaysData)
     SKIP_UNLESS_BUSYBOX_RAN();
 }
 
-TEST(JsonOutput, ARealParserReadsBackEveryValue)
+TEST(PkginfoJson, ARealParserReadsBackEveryValue)
 {
     if (!have_python()) {
         GTEST_SKIP() << "no python3 here to parse the JSON with";
@@ -126,7 +126,7 @@ TEST(JsonOutput, ARealParserReadsBackEveryValue)
     EXPECT_EQ(nulls.out, hex("x") + "|null\n");
 }
 
-TEST(JsonOutput, EscaperCoversEveryControlCharacter)
+TEST(PkginfoJson, EscaperCoversEveryControlCharacter)
 {
     if (!have_python()) {
         GTEST_SKIP() << "no python3 here to parse the JSON with";
@@ -151,7 +151,7 @@ TEST(JsonOutput, EscaperCoversEveryControlCharacter)
     EXPECT_EQ(got.out, hex(every_control) + "\n");
 }
 
-TEST(JsonOutput, ListLinesParse)
+TEST(PkginfoJson, ListLinesParse)
 {
     USE_PRIVATE_SOFTWARE_TREE();
     if (!have_python()) {
@@ -169,7 +169,7 @@ TEST(JsonOutput, ListLinesParse)
                            hex(name) + "|null\n1 2\n");
 }
 
-TEST(ShellQuoting, EvalOfAMissingPackageKeepsNoEarlierValue)
+TEST(PkginfoShellQuoting, EvalOfAMissingPackageKeepsNoEarlierValue)
 {
     const FixtureDir dir;
     const std::string file = dir.write("info", "Name: core\n.Version: 4.2\n.CardTypes: fp\n");
@@ -217,7 +217,7 @@ std::string strictly_decoded_is(const std::string &key, const std::string &raw)
 
 } // namespace
 
-TEST(JsonOutput, IsValidUtf8WhateverTheBytes)
+TEST(PkginfoJson, IsValidUtf8WhateverTheBytes)
 {
     if (!have_python()) {
         GTEST_SKIP() << "no python3 here to parse the JSON with";
@@ -271,7 +271,7 @@ TEST(JsonOutput, IsValidUtf8WhateverTheBytes)
     EXPECT_EQ(got.out, "same\n") << got.err;
 }
 
-TEST(JsonOutput, ListOfADirectoryNamedWithBytesNotUtf8)
+TEST(PkginfoJson, ListOfADirectoryNamedWithBytesNotUtf8)
 {
     USE_PRIVATE_SOFTWARE_TREE();
     if (!have_python()) {

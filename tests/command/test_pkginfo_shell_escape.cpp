@@ -229,7 +229,7 @@ std::vector<std::string> lines_of(const std::string &text)
 
 } // namespace
 
-TEST(ShellEscapeAsLs, EscapedExactlyWhereLsEscapes)
+TEST(PkginfoShellEscapeAsLs, EscapedExactlyWhereLsEscapes)
 {
     REQUIRE_PSEUDO_TERMINAL();
     USE_PRIVATE_SOFTWARE_TREE();
@@ -310,7 +310,7 @@ TEST(ShellEscapeAsLs, EscapedExactlyWhereLsEscapes)
 // A message names a file as coreutils' own messages do: quoted where it
 // needs quoting, with the same bytes escaped, on a pipe.  Held against
 // cat's message for the same missing file.
-TEST(ShellEscapeAsLs, MessagesQuoteANameAsCoreutilsDoes)
+TEST(PkginfoShellEscapeAsLs, MessagesQuoteANameAsCoreutilsDoes)
 {
     if (run_shell({"sh"}, "cat --version 2>/dev/null | grep -q 'GNU coreutils'").status != 0) {
         GTEST_SKIP() << "no GNU cat here to hold the messages against";

@@ -93,7 +93,7 @@ CommandResult run_with_stream(const StreamCase &c, const std::vector<std::string
 
 } // namespace
 
-class StandardStreams : public testing::TestWithParam<StreamCase> {
+class PkginfoStandardStreams : public testing::TestWithParam<StreamCase> {
   protected:
     void SetUp() override
     {
@@ -103,7 +103,7 @@ class StandardStreams : public testing::TestWithParam<StreamCase> {
     }
 };
 
-TEST_P(StandardStreams, AFileOperandLeadingToOneIsRefused)
+TEST_P(PkginfoStandardStreams, AFileOperandLeadingToOneIsRefused)
 {
     const StreamCase &c = GetParam();
     // Named from within the fixture directory, so that the message is the
@@ -118,7 +118,7 @@ TEST_P(StandardStreams, AFileOperandLeadingToOneIsRefused)
     }
 }
 
-TEST_P(StandardStreams, AListedPackageLeadingToOneIsReportedAndListGoesOn)
+TEST_P(PkginfoStandardStreams, AListedPackageLeadingToOneIsReportedAndListGoesOn)
 {
     USE_PRIVATE_SOFTWARE_TREE();
     const StreamCase &c = GetParam();
@@ -134,14 +134,14 @@ TEST_P(StandardStreams, AListedPackageLeadingToOneIsReportedAndListGoesOn)
                        "name='plain' version='' card_types=''\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StandardStreams, testing::ValuesIn(kStreamCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PkginfoStandardStreams, testing::ValuesIn(kStreamCases),
                          [](const testing::TestParamInfo<StreamCase> &param) {
                              return std::string(param.param.label);
                          });
 
 // With a standard stream closed, the package file may be opened on its
 // descriptor, and is still read.
-TEST(StandardStreams, AFileOpenedWhereAStreamWasClosedIsRead)
+TEST(PkginfoStandardStreams, AFileOpenedWhereAStreamWasClosedIsRead)
 {
     const FixtureDir dir;
     const std::string file = sh_quoted(dir.write("info", "Name: core\n"));
@@ -156,7 +156,7 @@ TEST(StandardStreams, AFileOpenedWhereAStreamWasClosedIsRead)
 // A file is the command's stream where its device and its inode are both
 // the stream's: on two file systems of their own, the first file of each
 // has the same inode number.
-TEST(StandardStreams, AStreamIsKnownByItsDeviceAndItsInodeBoth)
+TEST(PkginfoStandardStreams, AStreamIsKnownByItsDeviceAndItsInodeBoth)
 {
     USE_PRIVATE_SOFTWARE_TREE();
     for (const char *dir : {"/tmp/sw/a", "/tmp/sw/b"}) {

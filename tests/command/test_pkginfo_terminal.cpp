@@ -143,7 +143,7 @@ std::ostream &operator<<(std::ostream &out, const ByteCase &c)
 
 } // namespace
 
-class TerminalBytes : public testing::TestWithParam<ByteCase> {
+class PkginfoTerminalBytes : public testing::TestWithParam<ByteCase> {
   protected:
     void SetUp() override { REQUIRE_PSEUDO_TERMINAL(); }
 
@@ -174,12 +174,12 @@ class TerminalBytes : public testing::TestWithParam<ByteCase> {
     }
 };
 
-TEST_P(TerminalBytes, EscapedInTheCLocale)
+TEST_P(PkginfoTerminalBytes, EscapedInTheCLocale)
 {
     expect_shown("C", GetParam().in_c, GetParam().message_in_c);
 }
 
-TEST_P(TerminalBytes, EscapedInUtf8)
+TEST_P(PkginfoTerminalBytes, EscapedInUtf8)
 {
     if (!have_utf8_locale()) {
         GTEST_SKIP() << "no C.UTF-8 locale here";
@@ -187,10 +187,10 @@ TEST_P(TerminalBytes, EscapedInUtf8)
     expect_shown("C.UTF-8", GetParam().in_utf8, GetParam().message_in_utf8);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TerminalBytes, testing::ValuesIn(kByteCases),
+INSTANTIATE_TEST_SUITE_P(Cases, PkginfoTerminalBytes, testing::ValuesIn(kByteCases),
                          [](const testing::TestParamInfo<ByteCase> &param) { return std::string(param.param.label); });
 
-TEST(TerminalOutput, EveryFormIsEscapedOnATerminalAndExactOnAPipe)
+TEST(PkginfoTerminal, EveryFormIsEscapedOnATerminalAndExactOnAPipe)
 {
     REQUIRE_PSEUDO_TERMINAL();
     const FixtureDir dir;
@@ -260,7 +260,7 @@ TEST(TerminalOutput, EveryFormIsEscapedOnATerminalAndExactOnAPipe)
 
 // What the shell form shows on a terminal, pasted into bash or busybox's
 // ash, assigns the file's exact bytes.
-TEST(TerminalOutput, TheShellFormShownReadsBackAsTheBytes)
+TEST(PkginfoTerminal, TheShellFormShownReadsBackAsTheBytes)
 {
     REQUIRE_PSEUDO_TERMINAL();
     const FixtureDir dir;
@@ -278,7 +278,7 @@ TEST(TerminalOutput, TheShellFormShownReadsBackAsTheBytes)
     }
 }
 
-TEST(TerminalOutput, ListEscapesNamesFromTheTree)
+TEST(PkginfoTerminal, ListEscapesNamesFromTheTree)
 {
     REQUIRE_PSEUDO_TERMINAL();
     USE_PRIVATE_SOFTWARE_TREE();
@@ -299,7 +299,7 @@ TEST(TerminalOutput, ListEscapesNamesFromTheTree)
 // JSON on a terminal: a character it would not show, and in another
 // codeset than UTF-8 every character past ASCII, is a \u escape, past
 // U+FFFF a surrogate pair.
-TEST(TerminalOutput, JsonEscapesPastTheBasicPlane)
+TEST(PkginfoTerminal, JsonEscapesPastTheBasicPlane)
 {
     REQUIRE_PSEUDO_TERMINAL();
     const FixtureDir dir;

@@ -30,9 +30,9 @@ std::ostream &operator<<(std::ostream &out, const UsageCase &c)
 
 } // namespace
 
-class UsageErrors : public testing::TestWithParam<UsageCase> {};
+class PkginfoUsageErrors : public testing::TestWithParam<UsageCase> {};
 
-TEST_P(UsageErrors, GiveStatusTwoAndAMessageOnStderrOnly)
+TEST_P(PkginfoUsageErrors, GiveStatusTwoAndAMessageOnStderrOnly)
 {
     const UsageCase &c = GetParam();
     const CommandResult got = run_pkginfo(c.args);
@@ -45,7 +45,7 @@ TEST_P(UsageErrors, GiveStatusTwoAndAMessageOnStderrOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UsageErrors,
+    Cases, PkginfoUsageErrors,
     testing::Values(
         UsageCase{"no_arguments", {}, 2, "no subcommand"},
         UsageCase{"unknown_subcommand", {"frob", "x"}, 2, "unknown subcommand 'frob'"},

@@ -19,7 +19,7 @@ constexpr char kCanary = '#';
 
 } // namespace
 
-TEST(PkginfoPathDifferential, MatchesBoundedSnprintfOrTheBootPath)
+TEST(LocatorDifferential, MatchesBoundedSnprintfOrTheBootPath)
 {
     std::mt19937 random(20261222); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must replay
     const int special[] = {0, -1, 1, -2, 9, 10, -10, INT_MIN, INT_MAX, INT_MIN + 1, INT_MAX - 1};

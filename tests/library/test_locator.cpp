@@ -31,9 +31,9 @@ const char kBoot[] = "/.pkginfo";
 
 } // namespace
 
-class PkginfoPath : public testing::TestWithParam<PathCase> {};
+class LocatorPaths : public testing::TestWithParam<PathCase> {};
 
-TEST_P(PkginfoPath, ComposesThePathWithinTheBuffer)
+TEST_P(LocatorPaths, ComposesThePathWithinTheBuffer)
 {
     const PathCase &c = GetParam();
     std::array<char, 96> buf{};
@@ -54,7 +54,7 @@ TEST_P(PkginfoPath, ComposesThePathWithinTheBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PkginfoPath,
+    Cases, LocatorPaths,
     testing::Values(
         PathCase{"rp", 0, 0, 0, "core", 64, "/tmp/sw/rp/0/0/core/mount/.pkginfo"},
         PathCase{"fp_subslot_minus_one_is_zero", 1, 2, -1, "core", 64, "/tmp/sw/fp/2/0/core/mount/.pkginfo"},
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"null_name_size_zero", 1, 0, 0, nullptr, 0, ""}),
     [](const testing::TestParamInfo<PathCase> &param) { return std::string(param.param.label); });
 
-TEST(PkginfoPathNullBuffer, WritesNothingAndDoesNotCrash)
+TEST(LocatorNullBuffer, WritesNothingAndDoesNotCrash)
 {
     pkg_get_pkginfo_path(0, 0, 0, "core", nullptr, 64);
     pkg_get_pkginfo_path(0, 0, 0, "rp_boot", nullptr, 64);

@@ -30,9 +30,9 @@ const std::string kLongName(150, 'n');
 
 } // namespace
 
-class PkginfoPathInPlace : public testing::TestWithParam<InPlaceCase> {};
+class LocatorInPlace : public testing::TestWithParam<InPlaceCase> {};
 
-TEST_P(PkginfoPathInPlace, GivesWhatASeparateCopyGives)
+TEST_P(LocatorInPlace, GivesWhatASeparateCopyGives)
 {
     const InPlaceCase &c = GetParam();
     std::vector<char> buf(256, kCanary);
@@ -48,7 +48,7 @@ TEST_P(PkginfoPathInPlace, GivesWhatASeparateCopyGives)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PkginfoPathInPlace,
+    Cases, LocatorInPlace,
     testing::Values(InPlaceCase{"at_the_start", 1, "core", 0, 64, "/tmp/sw/fp/0/0/core/mount/.pkginfo"},
                     InPlaceCase{"where_the_name_goes", 1, "core", 15, 64, "/tmp/sw/fp/0/0/core/mount/.pkginfo"},
                     InPlaceCase{"inside_the_tail", 1, "core", 24, 64, "/tmp/sw/fp/0/0/core/mount/.pkginfo"},
