@@ -226,8 +226,8 @@ const char *control_in_printed_field(const char *format, const Record &record)
 
 Status put_formatted(const char *format, const Record &record, bool escape, std::FILE *out)
 {
-    if (const char *field = control_in_printed_field(format, record)) {
-        complain("%s: %s holds a control character, which --format does not print (--json does)", record.path, field);
+    if (const char *holding = control_in_printed_field(format, record)) {
+        complain("%s: %s holds a control character, which --format does not print (--json does)", record.path, holding);
         return kFailure;
     }
     const char *fault = nullptr;

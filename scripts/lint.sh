@@ -27,9 +27,9 @@ report=$(git ls-files '*.c' '*.cpp' | grep -vx tests/consumers/cpp_dropped_resul
 
 echo "== cppcheck"
 cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,performance,portability,style \
-    -I pkg_utils pkg_utils/*.cpp pkginfo/*.cpp
+    -I pkg_utils -I pkg_utils/include pkg_utils/*.cpp pkginfo/*.cpp
 cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,performance,portability \
-    -I pkg_utils -I pkginfo -I tests/support -I tests/library -I fuzz tests/*/*.cpp tests/*/*.c fuzz/*.cpp bench/*.cpp examples/*.c
+    -I pkg_utils -I pkg_utils/include -I pkginfo -I tests/support -I tests/library -I fuzz tests/*/*.cpp tests/*/*.c fuzz/*.cpp bench/*.cpp examples/*.c
 echo "== shellcheck"
 # shellcheck disable=SC2046 # one word a file; no script's name holds a blank
 shellcheck --shell=sh --external-sources $(git ls-files '*.sh' .ci/run scripts/arm-system-init)

@@ -23,7 +23,6 @@ std::string failed(const std::string &what)
     return "no private software tree: " + what + ": " + std::strerror(errno);
 }
 
-
 // Writes `text` to the kernel's control file at `path` in one write; false
 // if it cannot.
 bool write_control(const char *path, const std::string &text)
