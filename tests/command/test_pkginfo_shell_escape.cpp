@@ -309,57 +309,73 @@ TEST(PkginfoShellEscapeAsLs, EscapedExactlyWhereLsEscapes)
 
 // A message names a file as coreutils' own messages do: quoted where it
 // needs quoting, with the same bytes escaped, on a pipe.  Held against
-// cat's message for the same missing file.
+// cat's message for the same file: a directory where list looks for a
+// package's file, which list reports, a line each, in one run.
 TEST(PkginfoShellEscapeAsLs, MessagesQuoteANameAsCoreutilsDoes)
 {
+    USE_PRIVATE_SOFTWARE_TREE();
     if (run_shell({"sh"}, "cat --version 2>/dev/null | grep -q 'GNU coreutils'").status != 0) {
         GTEST_SKIP() << "no GNU cat here to hold the messages against";
     }
     const bool have_utf8 = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
     std::setlocale(LC_ALL, "C");
     std::vector<Name> names = generated_names();
-    names.push_back({"", {}});
+    // A directory's name may hold what a value may not.
+    Name two_lines;
+    add(two_lines, {"x\nx", false});
+    names.push_back(two_lines);
+    const std::string tree = "/tmp/sw/cc/0/0/";
+    std::map<std::string, const Name *> by_path;
+    std::string cats;
+    for (const Name &name : names) {
+        const std::string path = tree + name.bytes + "/mount/.pkginfo";
+        if (by_path.emplace(path, &name).second) {
+            ASSERT_TRUE(write_tree_file(path + "/in-a-directory", "")) << hex(path);
+            cats += "cat -- " + sh_quoted(path) + " 2>&1\n";
+        }
+    }
+    const std::string tail = ": Is a directory";
     std::size_t compared = 0;
     for (const char *locale : {"C", "C.UTF-8"}) {
         if (!have_utf8 && std::string(locale) != "C") {
             continue;
         }
         SCOPED_TRACE(locale);
-        // Batches that each run well within the runner's deadline under
-        // emulation.
-        constexpr std::size_t kBatch = 50;
-        std::vector<std::string> lines;
-        for (std::size_t first = 0; first < names.size(); first += kBatch) {
-            std::string script = std::string("LC_ALL=") + locale + "; export LC_ALL; cd /\n";
-            for (std::size_t i = first; i < std::min(names.size(), first + kBatch); ++i) {
-                const std::string missing = sh_quoted("no-such-" + names[i].bytes);
-                script += "cat -- " + missing + " 2>&1; pkginfo name -- " + missing + " 2>&1\n";
-            }
-            const CommandResult got = run_shell({"sh"}, script);
-            const std::vector<std::string> batch = lines_of(got.out);
-            lines.insert(lines.end(), batch.begin(), batch.end());
+        RunOptions options;
+        options.env = {std::string("LC_ALL=") + locale};
+        const CommandResult ours = run_pkginfo({"list", "--json", "cc", "0", "0"}, options);
+        EXPECT_EQ(ours.status, 2);
+        const CommandResult cat = run_shell({"sh"}, std::string("LC_ALL=") + locale + "; export LC_ALL\n" + cats);
+        // What each message names, decoded, and the message's word.
+        std::map<std::string, std::pair<std::string, Decoded>> by_cat;
+        for (const std::string &line : lines_of(cat.out)) {
+            ASSERT_EQ(line.compare(0, 5, "cat: "), 0) << line;
+            const std::string word = line.substr(5, line.size() - 5 - tail.size());
+            const Decoded decoded = decode_word(word);
+            by_cat[decoded.bytes] = {word, decoded};
         }
-        ASSERT_EQ(lines.size(), 2 * names.size()) << "a message of more than one line";
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::string &cat = lines[2 * i];
-            const std::string &ours = lines[2 * i + 1];
-            const std::string tail = ": No such file or directory";
-            ASSERT_EQ(cat.compare(0, 5, "cat: "), 0) << cat;
-            ASSERT_EQ(ours.compare(0, 9, "pkginfo: "), 0) << ours;
-            const std::string cat_word = cat.substr(5, cat.size() - 5 - tail.size());
-            const std::string our_word = ours.substr(9, ours.size() - 9 - tail.size());
-            const Decoded theirs = decode_word(cat_word);
+        const std::vector<std::string> messages = lines_of(ours.err);
+        ASSERT_EQ(messages.size(), by_path.size()) << "a message of more than one line";
+        for (const std::string &line : messages) {
+            ASSERT_EQ(line.compare(0, 9, "pkginfo: "), 0) << line;
+            ASSERT_EQ(line.compare(line.size() - tail.size(), tail.size(), tail), 0) << line;
+            const std::string our_word = line.substr(9, line.size() - 9 - tail.size());
             const Decoded decoded = decode_word(our_word);
-            ASSERT_EQ(hex(decoded.bytes), hex("no-such-" + names[i].bytes)) << our_word;
-            bool bidirectional = false;
+            const auto path = by_path.find(decoded.bytes);
+            ASSERT_NE(path, by_path.end()) << "pkginfo named " << our_word << ", no path of the tree";
+            const auto &[cat_word, theirs] = by_cat[decoded.bytes];
+            ASSERT_EQ(theirs.bytes, decoded.bytes) << "cat named nothing of " << our_word;
+            const std::vector<bool> &bidirectional = path->second->bidirectional;
+            bool any_bidirectional = false;
             for (std::size_t at = 0; at < decoded.bytes.size(); ++at) {
-                const bool in_control = at >= 8 && names[i].bidirectional[at - 8];
-                bidirectional = bidirectional || in_control;
+                const std::size_t in_name = at - tree.size();
+                const bool in_control = at >= tree.size() && in_name < bidirectional.size() && bidirectional[in_name];
+                any_bidirectional = any_bidirectional || in_control;
                 EXPECT_TRUE(decoded.escaped[at] == theirs.escaped[at] || (decoded.escaped[at] && in_control))
                     << "byte " << at << ": cat " << cat_word << ", pkginfo " << our_word;
             }
             // Quoted alike, but where pkginfo escapes a control that cat shows.
-            if (!bidirectional) {
+            if (!any_bidirectional) {
                 EXPECT_EQ(our_word[0] == cat_word[0] || (our_word[0] == '\'' && cat_word[0] == '"'), true)
                     << "cat " << cat_word << ", pkginfo " << our_word;
                 EXPECT_EQ(std::string("'\"$").find(our_word[0]) != std::string::npos,
@@ -368,8 +384,9 @@ TEST(PkginfoShellEscapeAsLs, MessagesQuoteANameAsCoreutilsDoes)
             }
             ++compared;
         }
+        std::printf("%s: %zu messages, each naming its file as cat names it\n", locale, messages.size());
     }
-    EXPECT_GT(compared, names.size());
+    EXPECT_GT(compared, by_path.size());
     if (!have_utf8) {
         GTEST_SKIP() << "no C.UTF-8 locale here: held against cat in C only";
     }
