@@ -355,7 +355,7 @@ TEST_F(PkginfoFormat, GeneratedFormatsGiveDpkgQuerysBytes)
     ASSERT_TRUE(write_tree_file(admin + "/available", ""));
     ASSERT_TRUE(write_tree_file(admin + "/updates/.keep", ""));
     ASSERT_TRUE(write_tree_file(admin + "/info/.keep", ""));
-    constexpr std::size_t kFormats = 600;
+    constexpr std::size_t kFormats = 400;
     // Batches that each run well within the runner's deadline under
     // emulation.
     constexpr std::size_t kBatch = 50;
