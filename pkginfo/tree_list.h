@@ -11,11 +11,11 @@ namespace pkginfo {
 // filter takes and whose path is the one the locator gives for their
 // directories, sorted by path, a record each in the request's form.
 // Unfiltered, the boot packages' file comes first, if there is one.
-// Directories that do not fit the layout are passed over; a file or
-// directory that cannot be read is reported, as is a package the form
-// cannot hold, and gives kFailure once the listing is done.  A card the
-// filter names that has no directory in the tree is reported, lists
-// nothing, and gives kNotThere.
+// Directories that do not fit the layout are passed over, as is a package
+// whose file is gone; a file or directory that cannot be read is reported,
+// as is a package the form cannot hold, and gives kFailure once the
+// listing is done.  A card the filter names that has no directory in the
+// tree is reported, lists nothing, and gives kNotThere.
 Status run_list(const Request &request);
 
 } // namespace pkginfo

@@ -1,0 +1,235 @@
+#include "tree_walk.h"
+
+#include "pkg_utils.h"
+#include "text_output.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <initializer_list>
+#include <sys/stat.h>
+
+namespace pkginfo {
+
+namespace {
+
+constexpr char kTree[] = "/tmp/sw";
+
+// Orders the names of one directory for scandir.  Paths compare as if every name ended in the '/' that follows it in
+// the path, so that listing each directory in this order lists whole paths in byte order: "core" comes after
+// "core-utils" as "core/" does.
+int path_order(const dirent **a, const dirent **b)
+{
+    const auto *x = reinterpret_cast<const unsigned char *>((*a)->d_name);
+    const auto *y = reinterpret_cast<const unsigned char *>((*b)->d_name);
+    while (*x != '\0' && *x == *y) {
+        ++x;
+        ++y;
+    }
+    const int left = *x != '\0' ? *x : '/';
+    const int right = *y != '\0' ? *y : '/';
+    return left - right;
+}
+
+// Formats a path; false if it does not fit, which no package's path of
+// the locator's does.
+template <typename... Parts> bool format_path(PathBuffer &path, const char *format, Parts... parts)
+{
+    const int length = std::snprintf(path, sizeof path, format, parts...);
+    return length >= 0 && static_cast<std::size_t>(length) < sizeof path;
+}
+
+int not_dots(const dirent *entry)
+{
+    return std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
+}
+
+// The directory of card type `type`, as the locator writes it.
+const char *type_dir(int type)
+{
+    return type == PKG_CARD_UNNAMED ? "" : kCardTypeNames[type];
+}
+
+} // namespace
+
+Status TreeWalk::walk()
+{
+    if (filter_.card_type >= 0 && !card_there()) {
+        return status_;
+    }
+    begin();
+    if (filter_.card_type < 0) {
+        PathBuffer boot;
+        pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
+        Record record;
+        record.path = boot;
+        package(&record);
+    }
+    each_name(kTree, [&](const char *name, const char *path) {
+        for (const int type : {PKG_CARD_RP, PKG_CARD_FP, PKG_CARD_CC}) {
+            if (std::strcmp(name, kCardTypeNames[type]) == 0) {
+                if (filter_.card_type < 0 || filter_.card_type == type) {
+                    walk_slots(type);
+                }
+                return;
+            }
+        }
+        // The unnamed card type's directory has no characters, so its
+        // slots lie in the tree's root.
+        int slot = 0;
+        if (!parse_decimal_int(name, &slot)) {
+            off_layout(path, "neither a card type's directory nor a slot of the unnamed type");
+        } else if ((filter_.card_type < 0 || filter_.card_type == PKG_CARD_UNNAMED) &&
+                   (!filter_.by_slot || slot == filter_.slot)) {
+            walk_subslots(PKG_CARD_UNNAMED, name, slot);
+        }
+    });
+    return status_;
+}
+
+void TreeWalk::package(Record * /*record*/) {}
+
+void TreeWalk::absent_card(const char *card)
+{
+    complain("no card %s in /tmp/sw", nullptr, card);
+    status_ = kNotThere;
+}
+
+void TreeWalk::unreadable(const char *path, int error)
+{
+    complain("%s: %s", path, std::strerror(error));
+    status_ = kFailure;
+}
+
+void TreeWalk::off_layout(const char * /*path*/, const char * /*why*/) {}
+
+// Whether the card type, card or subslot that the filter names has its
+// directory in the tree: false, said so, where it has none.
+bool TreeWalk::card_there()
+{
+    struct stat kind {};
+    if (stat(kTree, &kind) == 0 && !S_ISDIR(kind.st_mode)) {
+        unreadable(kTree, ENOTDIR);
+        return false;
+    }
+    PathBuffer dir;
+    char card[64];
+    const char *type = kCardTypeNames[filter_.card_type];
+    if (filter_.by_subslot) {
+        format_path(dir, "%s/%s/%d/%d", kTree, type_dir(filter_.card_type), filter_.slot,
+                    filter_.subslot == -1 ? 0 : filter_.subslot);
+        std::snprintf(card, sizeof card, "%s %d %d", type, filter_.slot, filter_.subslot);
+    } else if (filter_.by_slot) {
+        format_path(dir, "%s/%s/%d", kTree, type_dir(filter_.card_type), filter_.slot);
+        std::snprintf(card, sizeof card, "%s %d", type, filter_.slot);
+    } else {
+        format_path(dir, "%s/%s", kTree, type_dir(filter_.card_type));
+        std::snprintf(card, sizeof card, "of type %s", type);
+    }
+    const int error = stat(dir, &kind) != 0 ? errno : S_ISDIR(kind.st_mode) ? 0 : ENOTDIR;
+    if (error == ENOENT || error == ENOTDIR) {
+        absent_card(card);
+    } else if (error != 0) {
+        unreadable(dir, error);
+    }
+    return error == 0;
+}
+
+// Visits each entry of `dir`, in path order, by its name and its path.  A
+// directory gone is passed over; one that is a file, but for the tree
+// itself, is off the layout.
+template <typename Visit> void TreeWalk::each_name(const char *dir, Visit visit)
+{
+    dirent **names = nullptr;
+    const int count = scandir(dir, &names, not_dots, path_order);
+    if (count < 0) {
+        if (errno == ENOTDIR && std::strcmp(dir, kTree) != 0) {
+            off_layout(dir, "a file where the layout has a directory");
+        } else if (errno != ENOENT) {
+            unreadable(dir, errno);
+        }
+        return;
+    }
+    for (int i = 0; i < count; ++i) {
+        PathBuffer path;
+        if (format_path(path, "%s/%s", dir, names[i]->d_name)) {
+            visit(names[i]->d_name, static_cast<const char *>(path));
+        }
+        std::free(names[i]);
+    }
+    std::free(names);
+}
+
+// Visits the directory names of `dir` that are decimal ints, or, where
+// `by_number`, only the one the locator writes for `number`, whose
+// directory a walk need not list.
+template <typename Visit> void TreeWalk::each_number(const char *dir, bool by_number, int number, Visit visit)
+{
+    if (by_number) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%d", number);
+        visit(name, number);
+        return;
+    }
+    each_name(dir, [&](const char *name, const char *path) {
+        int parsed = 0;
+        if (parse_decimal_int(name, &parsed)) {
+            visit(name, parsed);
+        } else {
+            off_layout(path, "no decimal number, which a card's number is");
+        }
+    });
+}
+
+void TreeWalk::walk_slots(int type)
+{
+    PathBuffer dir;
+    if (format_path(dir, "%s/%s", kTree, type_dir(type))) {
+        each_number(dir, filter_.by_slot, filter_.slot,
+                    [&](const char *slot_name, int slot) { walk_subslots(type, slot_name, slot); });
+    }
+}
+
+void TreeWalk::walk_subslots(int type, const char *slot_name, int slot)
+{
+    PathBuffer dir;
+    if (!format_path(dir, "%s/%s/%s", kTree, type_dir(type), slot_name)) {
+        return;
+    }
+    // A subslot of -1 is written as 0.
+    const int subslot_wanted = filter_.subslot == -1 ? 0 : filter_.subslot;
+    each_number(dir, filter_.by_subslot, subslot_wanted, [&](const char *subslot_name, int subslot) {
+        PathBuffer packages;
+        if (format_path(packages, "%s/%s", dir, subslot_name)) {
+            walk_packages(type, packages, slot, subslot);
+        }
+    });
+}
+
+void TreeWalk::walk_packages(int type, const char *dir, int slot, int subslot)
+{
+    each_name(dir, [&](const char *name, const char *path) {
+        PathBuffer walked;
+        if (!format_path(walked, "%s/mount/.pkginfo", path)) {
+            return;
+        }
+        // A package is listed only where the locator, given the type,
+        // numbers and name read from the directories, gives back the
+        // path walked.  So "01" or a subslot "-1" is passed over, as is
+        // a name the locator refuses or a boot package's, whose file
+        // is /.pkginfo.
+        PathBuffer located;
+        pkg_get_pkginfo_path(type, slot, subslot, name, located, sizeof located);
+        if (std::strcmp(walked, located) != 0) {
+            off_layout(path, "not where the locator puts a package's file");
+            return;
+        }
+        Record record;
+        record.path = located;
+        set_place(&record, type, slot, subslot, name);
+        package(&record);
+    });
+}
+
+} // namespace pkginfo

@@ -1,0 +1,60 @@
+// The walk of the software tree under /tmp/sw that list and check share:
+// every package directory of the cards a filter takes, in path order, and
+// what it passes over.
+#ifndef PKGINFO_TREE_WALK_H
+#define PKGINFO_TREE_WALK_H
+
+#include "operands.h"
+#include "record.h"
+#include "status.h"
+
+namespace pkginfo {
+
+class TreeWalk {
+  public:
+    explicit TreeWalk(const ListFilter &filter) : filter_(filter) {}
+    TreeWalk(const TreeWalk &) = delete;
+    TreeWalk &operator=(const TreeWalk &) = delete;
+
+    // Walks the part of the tree the filter takes, unfiltered the boot
+    // packages' file first, as it sorts before every path below /tmp/sw.
+    // A card the filter names that has no directory in the tree goes to
+    // absent_card() and is walked no further.  The status the hooks left.
+    Status walk();
+
+  protected:
+    // Not virtual, nor are the hooks pure: either would need the C++
+    // runtime.  A walk is never deleted through its base.
+    ~TreeWalk() = default;
+
+    // The walk begins: the card the filter names is there.
+    virtual void begin() {}
+    // A package whose path, the locator's for its directory, is that
+    // record's; its file may be gone or never have been there.
+    virtual void package(Record *record);
+    // The card the filter names, in the command's words ("fp 33"), is not
+    // in the tree: reported, and kNotThere.
+    virtual void absent_card(const char *card);
+    // The directory `path` cannot be listed for `error`: reported, and
+    // kFailure.
+    virtual void unreadable(const char *path, int error);
+    // An entry of the tree that is no part of its layout, and why, which
+    // a listing passes over.
+    virtual void off_layout(const char *path, const char *why);
+
+    Status status_ = kSuccess;
+
+  private:
+    bool card_there();
+    template <typename Visit> void each_name(const char *dir, Visit visit);
+    template <typename Visit> void each_number(const char *dir, bool by_number, int number, Visit visit);
+    void walk_slots(int type);
+    void walk_subslots(int type, const char *slot_name, int slot);
+    void walk_packages(int type, const char *dir, int slot, int subslot);
+
+    ListFilter filter_;
+};
+
+} // namespace pkginfo
+
+#endif
