@@ -47,27 +47,40 @@ void put_wrapped(const char *text, std::size_t column, std::size_t indent)
     std::fputc('\n', stdout);
 }
 
-// Writes the options of `options` as a synopsis does, each by its letter
-// if it has one: [--a | --b | -c ARG].
+// Writes an option as a synopsis does: by its letter if it has one.
+void put_spelling(const Option &option)
+{
+    if (option.letter != '\0') {
+        std::printf("-%c", option.letter);
+    } else {
+        std::printf("--%s", option.name);
+    }
+    if (option.argument != nullptr) {
+        std::printf(" %s", option.argument);
+    }
+}
+
+// Writes the options of `options` as a synopsis does: those that choose a
+// form as alternatives, [--a | --b | -c ARG], each other one on its own.
 void put_option_synopsis(const Option *options)
 {
     const char *separator = "[";
     for (const Option *option = options; option->name != nullptr; ++option) {
-        if (option->help == nullptr) {
-            continue;
+        if (option->help != nullptr && option->form) {
+            std::fputs(separator, stdout);
+            put_spelling(*option);
+            separator = " | ";
         }
-        if (option->letter != '\0') {
-            std::printf("%s-%c", separator, option->letter);
-        } else {
-            std::printf("%s--%s", separator, option->name);
-        }
-        if (option->argument != nullptr) {
-            std::printf(" %s", option->argument);
-        }
-        separator = " | ";
     }
     if (*separator != '[') {
         std::fputs("] ", stdout);
+    }
+    for (const Option *option = options; option->name != nullptr; ++option) {
+        if (option->help != nullptr && !option->form) {
+            std::fputc('[', stdout);
+            put_spelling(*option);
+            std::fputs("] ", stdout);
+        }
     }
 }
 
@@ -91,7 +104,7 @@ bool has_word(const char *text, const char *word)
     const std::size_t length = std::strlen(word);
     for (const char *at = std::strstr(text, word); at != nullptr; at = std::strstr(at + 1, word)) {
         const bool starts = at == text || std::strchr(" [\n", at[-1]) != nullptr;
-        if (starts && std::strchr(" ]\n", at[length]) != nullptr) {
+        if (starts && std::strchr(" .]\n", at[length]) != nullptr) {
             return true;
         }
     }

@@ -1,4 +1,5 @@
 // pkginfo: the library's operations from a shell.
+#include "check.h"
 #include "custom_format.h"
 #include "entries.h"
 #include "help.h"
@@ -33,7 +34,7 @@ using pkginfo::Subcommand;
 
 // What getopt_long returns for each long option without a letter: values
 // above every char, so that none is taken for a short option.
-enum OptionValue { kVersionOption = 0x100, kFormOption };
+enum OptionValue { kVersionOption = 0x100, kWerrorOption, kFormOption };
 
 // What getopt_long returns for the option of the form `format`.
 constexpr int form_option(Format format)
@@ -44,20 +45,26 @@ constexpr int form_option(Format format)
 // The options of the subcommands that print entries, each choosing a form
 // of output other than the one for people.
 constexpr Option kFormatOptions[] = {
-    {"shell", '\0', nullptr, form_option(Format::shell), "as shell assignments, which eval turns into variables"},
-    {"json", '\0', nullptr, form_option(Format::json), "as JSON, an object a package"},
-    {"format", 'f', "FORMAT", 'f', "as FORMAT, which is read as dpkg-query reads its --showformat"},
-    {"showformat", '\0', "FORMAT", 'f', nullptr},
+    {"shell", '\0', nullptr, form_option(Format::shell), "as shell assignments, which eval turns into variables", true},
+    {"json", '\0', nullptr, form_option(Format::json), "as JSON, an object a package", true},
+    {"format", 'f', "FORMAT", 'f', "as FORMAT, which is read as dpkg-query reads its --showformat", true},
+    {"showformat", '\0', "FORMAT", 'f', nullptr, true},
+    {},
+};
+// check's: the form of its findings, and how strict it is.
+constexpr Option kCheckOptions[] = {
+    {"json", '\0', nullptr, form_option(Format::json), "as JSON, an object a finding", true},
+    {"werror", '\0', nullptr, kWerrorOption, "warnings count as errors, for a strict build", false},
     {},
 };
 constexpr Option kNoOptions[] = {{}};
 // Every subcommand's, besides its own.
-constexpr Option kHelpOptions[] = {{"help", 'h', nullptr, 'h', "prints this help"}, {}};
+constexpr Option kHelpOptions[] = {{"help", 'h', nullptr, 'h', "prints this help", false}, {}};
 constexpr Option kHelpOption = kHelpOptions[0];
 static_assert(kHelpOption.value == 'h', "help.cpp names --help by its letter");
 // The command's own.
 constexpr Option kCommandOptions[] = {
-    kHelpOption, {"version", '\0', nullptr, kVersionOption, "prints the version"}, {}};
+    kHelpOption, {"version", '\0', nullptr, kVersionOption, "prints the version", false}, {}};
 
 using pkginfo::Operands;
 using pkginfo::Request;
@@ -150,6 +157,11 @@ const Subcommand kSubcommands[] = {
      "0 success, 1 no such card in the tree, 2 a usage error or any other failure; a failing package is left "
      "out, the others are listed.",
      Operands::card_filter, kFormatOptions, pkginfo::run_list, nullptr},
+    {"check", "FILE...\n[TYPE [SLOT [SUBSLOT]]]",
+     "checks package files, or the tree's, for what the readers would not see",
+     "0 no error, warnings aside, 1 an error (with --werror, any finding), 2 a usage error or a failure of the "
+     "command itself.",
+     Operands::files_or_filter, kCheckOptions, pkginfo::run_check, nullptr},
     {"compare-versions", "V1 OP V2", "tells whether V1 OP V2 holds, as dpkg --compare-versions",
      "0 it holds, 1 it does not, 2 a usage error or a version dpkg refuses.", Operands::three_words, kNoOptions,
      pkginfo::run_compare_versions, nullptr},
@@ -203,6 +215,10 @@ Status read_options(const Subcommand &subcommand, int count, char **args, Reques
         if (c == 'h') {
             pkginfo::put_subcommand_help(subcommand, kHelpOption);
             return pkginfo::kNotThere;
+        }
+        if (c == kWerrorOption) {
+            request->werror = true;
+            continue;
         }
         // -f, --format and --showformat take the caller's format.
         const Format chosen = c == 'f' ? Format::custom : static_cast<Format>(c - kFormOption);

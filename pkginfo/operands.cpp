@@ -105,6 +105,15 @@ Status read_operands(Operands shape, char **operands, int count, Request *reques
             return usage_error(count < 4 ? "too few operands" : "too many operands");
         }
         return read_identity(operands, request);
+    case Operands::files_or_filter: {
+        int card_type = 0;
+        if (count > 0 && !parse_card_type(operands[0], &card_type)) {
+            request->files = operands;
+            request->file_count = count;
+            return kSuccess;
+        }
+        return read_operands(Operands::card_filter, operands, count, request);
+    }
     case Operands::card_filter: {
         if (count > 3) {
             return usage_error("too many operands");

@@ -44,6 +44,7 @@ enum class Operands {
     file_or_identity, // FILE, or TYPE SLOT SUBSLOT PACKAGE
     card_filter,      // [TYPE [SLOT [SUBSLOT]]]
     three_words,      // V1 OP V2, whatever they begin with
+    files_or_filter,  // FILE..., or [TYPE [SLOT [SUBSLOT]]], as the first is a card type
 };
 
 // A subcommand's options and operands, as its handler takes them.
@@ -57,6 +58,9 @@ struct Request {
     const char *package = nullptr;
     ListFilter filter;
     char **words = nullptr; // the three words
+    char **files = nullptr; // FILE...
+    int file_count = 0;
+    bool werror = false; // check: a warning fails as an error does
     const EntryKind *entry = nullptr;
     PathBuffer located; // the path the locator gives for the identity
 };

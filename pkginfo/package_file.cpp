@@ -52,15 +52,19 @@ PackageFile::PackageFile(const char *path) : path_(path)
     if (fd_ < 0 || fstat(fd_, &kind) != 0) {
         error_ = errno;
         status_ = error_ == ENOENT ? kNotThere : kFailure;
+        refusal_ = Refusal::cannot_open;
         reason_ = std::strerror(error_);
         return;
     }
     status_ = kFailure;
     if (!S_ISREG(kind.st_mode)) {
+        refusal_ = Refusal::not_regular;
         reason_ = S_ISDIR(kind.st_mode) ? std::strerror(EISDIR) : "not a regular file";
     } else if (static_cast<std::uint64_t>(kind.st_size) > kFileLimit) {
+        refusal_ = Refusal::too_large;
         reason_ = kTooLarge;
     } else if (const char *stream = standard_stream_of(kind, fd_)) {
+        refusal_ = Refusal::standard_stream;
         reason_ = stream;
     } else {
         status_ = kSuccess;
@@ -100,6 +104,24 @@ Status PackageFile::read(Entries *entries) const
         return kFailure;
     }
     return kFailure;
+}
+
+int PackageFile::read_all(char *buffer, std::size_t *length) const
+{
+    *length = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer + *length, kFileLimit + 1 - *length);
+        if (got < 0 && errno != EINTR) {
+            return errno;
+        }
+        *length += got > 0 ? static_cast<std::size_t>(got) : 0;
+        if (*length > kFileLimit) {
+            return EFBIG;
+        }
+        if (got == 0) {
+            return 0;
+        }
+    }
 }
 
 } // namespace pkginfo

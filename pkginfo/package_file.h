@@ -8,6 +8,7 @@
 #include "entries.h"
 #include "status.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pkginfo {
@@ -28,6 +29,12 @@ class PackageFile {
     // kSuccess for a file that may be read, kNotThere where there is none
     // (ENOENT), kFailure for anything else.
     Status status() const { return status_; }
+    // Why a file is refused: it cannot be opened, it is no regular file,
+    // it is too large, or it is a standard stream of the command.
+    enum class Refusal { none, cannot_open, not_regular, too_large, standard_stream };
+    Refusal refusal() const { return refusal_; }
+    // Why, in words, as complain() says it.
+    const char *reason() const { return reason_; }
     // The errno of a failed open, else 0.
     int error() const { return error_; }
     // Reports why it cannot be read, naming its path.
@@ -38,6 +45,11 @@ class PackageFile {
     // grows past kFileLimit.
     Status read(Entries *entries) const;
 
+    // Reads all of it into `buffer`, of kFileLimit + 1 bytes, its length
+    // into `length`, in one pass: 0, the errno of a read that failed, or
+    // EFBIG where it holds more than kFileLimit bytes.
+    int read_all(char *buffer, std::size_t *length) const;
+
     const char *path() const { return path_; }
 
   private:
@@ -45,6 +57,7 @@ class PackageFile {
     int fd_ = -1;
     Status status_ = kSuccess;
     int error_ = 0;
+    Refusal refusal_ = Refusal::none;
     const char *reason_ = "";
 };
 

@@ -12,6 +12,8 @@ enum Status {
 
 // compare-versions: the relation does not hold.
 constexpr Status kDoesNotHold = kNotThere;
+// check: an error was found.
+constexpr Status kErrorFound = kNotThere;
 
 } // namespace pkginfo
 

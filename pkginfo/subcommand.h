@@ -10,14 +10,16 @@
 namespace pkginfo {
 
 // An option: its long name, its letter if it has one, the name of its
-// argument if it takes one, what getopt_long returns for it, and its line
-// of help (null for another spelling of the option before it).
+// argument if it takes one, what getopt_long returns for it, its line of
+// help (null for another spelling of the option before it), and whether
+// it chooses a form of output, which excludes the others that do.
 struct Option {
     const char *name;
     char letter;
     const char *argument;
     int value;
     const char *help;
+    bool form;
 };
 
 // A subcommand: its name, its forms after the name and the options (a line

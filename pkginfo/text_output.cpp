@@ -320,6 +320,23 @@ void put_text(const char *text, bool escape, std::FILE *out)
     }
 }
 
+void put_name(const char *text, bool always, std::FILE *out)
+{
+    put_shell_word(text, always, true, out);
+}
+
+bool is_utf8(const char *text)
+{
+    for (const auto *c = reinterpret_cast<const unsigned char *>(text); *c != '\0';) {
+        const Utf8Sequence sequence = decode_utf8(c);
+        if (!sequence.valid) {
+            return false;
+        }
+        c += sequence.length;
+    }
+    return true;
+}
+
 bool escapes_output()
 {
     return isatty(STDOUT_FILENO) != 0;

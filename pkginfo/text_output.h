@@ -43,6 +43,13 @@ void put_text(const char *text, bool escape, std::FILE *out);
 // terminal.
 bool escapes_output();
 
+// Writes `text` as a message names it (see complain): quoted always, or
+// only where it needs quoting, a control byte outside the quotes.
+void put_name(const char *text, bool always, std::FILE *out);
+
+// Whether `text` is well-formed UTF-8 throughout.
+bool is_utf8(const char *text);
+
 // Writes "pkginfo: " and a one-line message to stderr: `format`, whose
 // first %s takes `data` and whose second, if any, takes `detail`.  `data`
 // comes from outside (a path, an argument), and is quoted as coreutils'

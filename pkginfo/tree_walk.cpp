@@ -79,7 +79,9 @@ Status TreeWalk::walk()
         // slots lie in the tree's root.
         int slot = 0;
         if (!parse_decimal_int(name, &slot)) {
-            off_layout(path, "neither a card type's directory nor a slot of the unnamed type");
+            if (filter_.card_type < 0) {
+                off_layout(path, "neither a card type's directory nor a slot of the unnamed type");
+            }
         } else if ((filter_.card_type < 0 || filter_.card_type == PKG_CARD_UNNAMED) &&
                    (!filter_.by_slot || slot == filter_.slot)) {
             walk_subslots(PKG_CARD_UNNAMED, name, slot);
