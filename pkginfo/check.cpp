@@ -180,8 +180,7 @@ class FileCheck {
     void run(const char *data, std::size_t size)
     {
         if (size == 0) {
-            report_.add(path_, 0, Severity::error, "empty", "empty: no entry at all");
-            return;
+            report_.add(path_, 0, Severity::error, "empty", "empty");
         }
         std::size_t number = 0;
         for (std::size_t at = 0; at < size;) {
