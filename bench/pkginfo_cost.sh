@@ -15,7 +15,11 @@
 #    (bound: one open and two reads, none through /proc; a count past it
 #    fails the run);
 #  - `pkginfo list --shell fp 3`, one card's packages, against the whole
-#    `pkginfo list --shell` over the same tree, medians of 20 runs each.
+#    `pkginfo list --shell` over the same tree, medians of 20 runs each;
+#  - `pkginfo check` over the same tree against `pkginfo list --json`, 5
+#    rounds of 10 runs alternating (bound: 1.5x), and the system calls it
+#    makes on each package's file (bound: one open and two reads, the
+#    second telling the end; a count past it fails the run).
 # The tree lies on a tmpfs on /tmp/sw in a private tree of its own, as the
 # tests lay theirs out, never in the machine's.  Expects build/gcc, as
 # scripts/test.sh builds it.  Where the system allows no private tree, says
@@ -80,6 +84,16 @@ done
 if command -v strace >/dev/null; then
     strace -f -y -e trace=openat,open,read -o "$work/list.strace" "$pkginfo" list --json >/dev/null
 fi
+# The whole tree checked, against the listing of it.
+[ "$("$pkginfo" check 2>/dev/null | grep -c /tmp/sw || true)" -eq 0 ] ||
+    { echo "pkginfo_cost: pkginfo check found something in the generated tree" >&2; exit 1; }
+for round in 1 2 3 4 5; do
+    hyperfine -N --style none --warmup 1 --runs 10 --export-json "$work/check-$round.json" \
+        --output=null "'$pkginfo' check" "'$pkginfo' list --json" >/dev/null 2>>"$work/hyperfine.log"
+done
+if command -v strace >/dev/null; then
+    strace -f -y -e trace=openat,open,read -o "$work/check.strace" "$pkginfo" check >/dev/null
+fi
 # One card's packages, as a card's own script asks for them.
 [ "$("$pkginfo" list --shell fp 3 | wc -l)" -eq "$(grep -c '"type":"fp","slot":3,' "$work/list.out" || true)" ] ||
     { echo "pkginfo_cost: pkginfo list --shell fp 3 lost packages" >&2; exit 1; }
@@ -123,17 +137,32 @@ print("10,000 packages: pkginfo list --json %.0f ms, a plain C walk that opens a
 (card, whole), runs = medians([work + "/card.json"])
 print("10,000 packages: pkginfo list --shell fp 3 %.1f ms, pkginfo list --shell %.0f ms (medians of %d runs each): "
       "%.3fx" % (card * 1e3, whole * 1e3, runs, card / whole))
+(check, listing), runs = medians(sorted(glob.glob(work + "/check-*.json")))
+print("10,000 packages: pkginfo check %.0f ms, pkginfo list --json %.0f ms (medians of %d runs each): %.2fx "
+      "(bound 1.5x: %s)" % (check * 1e3, listing * 1e3, runs, check / listing,
+                            "within" if check / listing <= 1.5 else "OVER"))
+
+
 # The system calls are no timing: a count past its bound fails the run.
-if os.path.exists(work + "/list.strace"):
+def calls_on_package_files(path):
     opens = reads = via_proc = 0
-    for line in open(work + "/list.strace", errors="replace"):
+    for line in open(path, errors="replace"):
         call = line.split(None, 1)[-1]  # after the process id, which strace pads
         via_proc += "/proc/self/fd" in line
         opens += call.startswith(("openat(", "open(")) and '/mount/.pkginfo"' in line
         reads += call.startswith("read(") and "/mount/.pkginfo>" in line
-    within = opens == 10000 and reads <= 20000 and via_proc == 0
-    print("strace of pkginfo list --json: %.2f opens and %.2f reads of each package file, %d through /proc "
-          "(bound 1 open and 2 reads, none through /proc: %s)"
-          % (opens / 10000, reads / 10000, via_proc, "within" if within else "EXCEEDED"))
-    sys.exit(0 if within else 1)
+    return opens, reads, via_proc
+
+
+within = True
+for name, command, most_reads in (("list", "pkginfo list --json", 2), ("check", "pkginfo check", 2)):
+    if not os.path.exists(work + "/" + name + ".strace"):
+        continue
+    opens, reads, via_proc = calls_on_package_files(work + "/" + name + ".strace")
+    fine = opens == 10000 and reads <= most_reads * 10000 and via_proc == 0
+    within = within and fine
+    print("strace of %s: %.2f opens and %.2f reads of each package file, %d through /proc "
+          "(bound 1 open and %d reads, none through /proc: %s)"
+          % (command, opens / 10000, reads / 10000, via_proc, most_reads, "within" if fine else "EXCEEDED"))
+sys.exit(0 if within else 1)
 PY

@@ -3,7 +3,8 @@
 # Runs every shell example of pkginfo(1) and of the README, each as a script
 # under `set -eu` in busybox's ash, against a sample tree in a private
 # software tree: each must succeed.  Then, with one broken package, holds
-# that every example that lists packages ends with the failure's status,
+# that every example that lists or checks a card's packages ends with the
+# failure's status,
 # and that the one that keeps the good rows shows them; and with a package
 # that does not declare its card type, runs the examples that check that
 # without `set -e`, and holds that each still stops with the failure's
@@ -90,7 +91,7 @@ done
 mkdir -p /tmp/sw/fp/3/0/broken/mount/.pkginfo
 listing=0
 for example in "$work"/*.sh; do
-    grep -q 'pkginfo list' "$example" || continue
+    grep -q 'pkginfo list\|pkginfo check fp' "$example" || continue
     if [ "$have_jq" -eq 0 ] && grep -q 'jq ' "$example"; then
         continue
     fi
@@ -101,7 +102,7 @@ for example in "$work"/*.sh; do
         fail "$(basename "$example") lost the good rows with a broken package: $out"
     fi
 done
-[ "$listing" -ge 4 ] || fail "found $listing examples that list packages, not 4 or more"
+[ "$listing" -ge 5 ] || fail "found $listing examples that list or check packages, not 5 or more"
 rm -r /tmp/sw/fp/3/0/broken
 
 # A package of the fp card in slot 3 that does not declare fp.
