@@ -1,6 +1,7 @@
 // pkginfo on a live card's tree, changed by another process while the
 // command runs: a record is read from one file however the tree changes
-// meanwhile, and a package removed while list runs is passed over.
+// meanwhile, and a package removed while list or check runs is passed
+// over.
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 #include "racing_process.h"
@@ -91,6 +92,39 @@ TEST(PkginfoLiveTree, PackagesRemovedWhileListRunsArePassedOver)
         EXPECT_EQ(got.status, 0);
         EXPECT_EQ(got.err, "");
         if (got.status != 0 || !got.err.empty()) {
+            break;
+        }
+    }
+}
+
+// Packages removed and put back whole, as an installer does it, by
+// renaming their directories out of the card and in again: check passes
+// over one gone between listing the card and opening its file, and finds
+// nothing to report.
+TEST(PkginfoLiveTree, PackagesRemovedWhileCheckRunsArePassedOver)
+{
+    USE_PRIVATE_SOFTWARE_TREE();
+    constexpr int kPackages = 40;
+    const auto in_card = [](int i) { return "/tmp/sw/cc/1/2/p" + std::to_string(i); };
+    const auto aside = [](int i) { return "/tmp/sw/aside/p" + std::to_string(i); };
+    for (int i = 0; i < kPackages; ++i) {
+        ASSERT_TRUE(write_tree_file(in_card(i) + "/mount/.pkginfo", "Name: p\n.Version: 1\n.CardTypes: cc\n"));
+    }
+    ASSERT_TRUE(write_tree_file("/tmp/sw/aside/.made", ""));
+    const RacingProcess remover([&] {
+        for (int i = 0; i < kPackages; ++i) {
+            rename(in_card(i).c_str(), aside(i).c_str());
+        }
+        for (int i = 0; i < kPackages; ++i) {
+            rename(aside(i).c_str(), in_card(i).c_str());
+        }
+    });
+    ASSERT_TRUE(remover.running());
+    for (int run = 0; run < 100; ++run) {
+        const CommandResult got = run_pkginfo({"check", "cc"});
+        EXPECT_EQ(got.status, 0);
+        EXPECT_EQ(got.out, "");
+        if (got.status != 0 || !got.out.empty()) {
             break;
         }
     }
