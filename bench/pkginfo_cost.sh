@@ -149,7 +149,8 @@ def calls_on_package_files(path):
     for line in open(path, errors="replace"):
         call = line.split(None, 1)[-1]  # after the process id, which strace pads
         via_proc += "/proc/self/fd" in line
-        opens += call.startswith(("openat(", "open(")) and '/mount/.pkginfo"' in line
+        # By its path, or by its name in its package's directory.
+        opens += call.startswith(("openat(", "open(")) and ('/mount/.pkginfo"' in line or '"mount/.pkginfo"' in line)
         reads += call.startswith("read(") and "/mount/.pkginfo>" in line
     return opens, reads, via_proc
 

@@ -13,7 +13,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace pkginfo {
 
@@ -205,16 +206,16 @@ class FileCheck {
     void line(const char *start, std::size_t length, std::size_t number)
     {
         const std::size_t examined = std::min(length, pkg_reader::kLineLimit);
-        bool entry = false;
+        bool is_entry = false;
         for (std::size_t i = 0; i < kEntryCount; ++i) {
             const char *key = kEntryKinds[i].key;
             const std::size_t key_length = std::strlen(key);
             if (examined > key_length && std::memcmp(start, key, key_length) == 0 && start[key_length] == ':') {
-                entry = true;
-                this->entry(i, start, length, examined, number);
+                is_entry = true;
+                entry_line(i, start, length, examined, number);
             }
         }
-        if (!entry) {
+        if (!is_entry) {
             near_miss(start, length, number);
         }
         if (length > examined) {
@@ -222,7 +223,9 @@ class FileCheck {
         }
     }
 
-    void entry(std::size_t i, const char *start, std::size_t length, std::size_t examined, std::size_t number)
+    // An entry line of key `i`: the first, whose value readers take, or a
+    // second, which they never see.
+    void entry_line(std::size_t i, const char *start, std::size_t length, std::size_t examined, std::size_t number)
     {
         const char *key = kEntryKinds[i].key;
         if (first_[i] != 0) {
@@ -285,9 +288,11 @@ class FileCheck {
         const char *key = kEntryKinds[i].key;
         if (has_control_byte(value)) {
             Text text;
-            report_.add(
-                path_, number, Severity::warning, "control-character",
-                text.words("the value of ").words(key).words(" holds a control character, which --format refuses").text());
+            report_.add(path_, number, Severity::warning, "control-character",
+                        text.words("the value of ")
+                            .words(key)
+                            .words(" holds a control character, which --format refuses")
+                            .text());
         }
         if (!is_utf8(value)) {
             Text text;
@@ -338,14 +343,15 @@ class FileCheck {
             const char *key = kEntryKinds[i].key;
             const char *bare = key[0] == '.' ? key + 1 : nullptr;
             const bool as_key = word_length == std::strlen(key) && same_letters(word, key, word_length);
-            const bool dotless = bare != nullptr && word_length == std::strlen(bare) && same_letters(word, bare, word_length);
+            const bool dotless =
+                bare != nullptr && word_length == std::strlen(bare) && same_letters(word, bare, word_length);
             if (!as_key && !dotless) {
                 continue;
             }
-            const char *why = indented             ? "a key begins its line"
-                              : spaced             ? "the colon follows the key at once"
-                              : dotless            ? "the key begins with a dot"
-                                                   : "keys are matched in their case";
+            const char *why = indented  ? "a key begins its line"
+                              : spaced  ? "the colon follows the key at once"
+                              : dotless ? "the key begins with a dot"
+                                        : "keys are matched in their case";
             Text text;
             report_.add(path_, number, Severity::warning, "near-miss",
                         text.quoted(start, static_cast<std::size_t>(c - start) + 1)
@@ -416,8 +422,9 @@ void check_file(const PackageFile &file, Report &report)
     std::size_t length = 0;
     const int error = file.read_all(contents, &length);
     if (error == EFBIG) {
-        report.add(file.path(), 0, Severity::error, "too-large", "larger than 1 MiB, which no package information "
-                                                                  "file is");
+        report.add(file.path(), 0, Severity::error, "too-large",
+                   "larger than 1 MiB, which no package information "
+                   "file is");
     } else if (error != 0) {
         report.add(file.path(), 0, Severity::error, "cannot-read", std::strerror(error));
     } else {
@@ -435,36 +442,51 @@ class TreeCheck final : public TreeWalk {
   private:
     void package(Record *record) override
     {
-        const PackageFile file(record->path);
-        // The package's directory: the path less its mount/.pkginfo.
-        PathBuffer dir = "";
-        if (record->package != nullptr) {
-            const std::size_t length = std::strlen(record->path) - std::strlen("/mount/.pkginfo");
-            std::snprintf(dir, sizeof dir, "%.*s", static_cast<int>(length), record->path);
+        if (record->package == nullptr) {
+            // The boot packages' file is there or not.
+            const PackageFile file(record->path);
+            if (file.status() != kNotThere) {
+                ++files_;
+                check_file(file, report_);
+            }
+            return;
         }
-        struct stat kind {};
-        if (file.status() == kNotThere && (record->package == nullptr || stat(dir, &kind) != 0)) {
-            // The boot packages' file is there or not; a package removed
-            // while the check runs was never there.
+        // The package's directory, the path less its mount/.pkginfo, held
+        // open, so that its file is looked for in that directory however
+        // it is renamed meanwhile: a package removed whole, its directory
+        // renamed away, is passed over.
+        PathBuffer path;
+        const std::size_t length = std::strlen(record->path) - std::strlen("/mount/.pkginfo");
+        std::snprintf(path, sizeof path, "%.*s", static_cast<int>(length), record->path);
+        const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir < 0 && errno == ENOENT) {
             return;
         }
         ++files_;
+        if (dir < 0) {
+            if (errno == ENOTDIR) {
+                off_layout(path, "a file where the layout has a package's directory");
+            } else {
+                report_.add(path, 0, Severity::error, "cannot-read", std::strerror(errno));
+            }
+            return;
+        }
+        const PackageFile file(dir, "mount/.pkginfo", record->path);
         if (file.status() == kNotThere) {
             report_.add(record->path, 0, Severity::error, "missing-file", "a package's directory without its file");
-            return;
+        } else if (file.error() == ENOTDIR) {
+            off_layout(path, "a file where the layout has the package's mount directory");
+        } else {
+            if (has_control_byte(record->package)) {
+                Text text;
+                report_.add(path, 0, Severity::error, "unprintable-name",
+                            text.words("the package's name holds a control character: list --format leaves it "
+                                       "out, and list --shell too where it is a line feed")
+                                .text());
+            }
+            check_file(file, report_);
         }
-        if (file.error() == ENOTDIR) {
-            off_layout(dir, "a file where the layout has a package's directory and its mount directory");
-            return;
-        }
-        if (record->package != nullptr && has_control_byte(record->package)) {
-            Text text;
-            report_.add(dir, 0, Severity::error, "unprintable-name",
-                        text.words("the package's name holds a control character: list --format leaves it out, and "
-                                   "list --shell too where it is a line feed")
-                            .text());
-        }
-        check_file(file, report_);
+        close(dir);
     }
 
     void unreadable(const char *path, int error) override

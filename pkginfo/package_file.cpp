@@ -45,9 +45,11 @@ const char *standard_stream_of(const struct stat &kind, int fd)
 
 } // namespace
 
-PackageFile::PackageFile(const char *path) : path_(path)
+PackageFile::PackageFile(const char *path) : PackageFile(AT_FDCWD, path, path) {}
+
+PackageFile::PackageFile(int dir, const char *name, const char *path) : path_(path)
 {
-    fd_ = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd_ = openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat kind {};
     if (fd_ < 0 || fstat(fd_, &kind) != 0) {
         error_ = errno;

@@ -22,6 +22,9 @@ class PackageFile {
     // Opens `path`, symlinks followed, without blocking: a FIFO or a device
     // is found out before anything is read from it.
     explicit PackageFile(const char *path);
+    // Opens `name` in the directory open on `dir`, as `path` names it:
+    // the same directory however it is renamed meanwhile.
+    PackageFile(int dir, const char *name, const char *path);
     PackageFile(const PackageFile &) = delete;
     PackageFile &operator=(const PackageFile &) = delete;
     ~PackageFile();

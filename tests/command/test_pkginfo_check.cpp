@@ -213,6 +213,7 @@ class PkginfoCheckTree : public InPrivateTree<> {
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/broken/mount/.pkginfo", "Name: broken\n"));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/no-file/mount/.made", ""));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/a-file", ""));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/mount-file/mount", ""));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/tab\tname/mount/.pkginfo", kGood));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/rp_boot/mount/.pkginfo", kGood));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/x/0/p/mount/.pkginfo", kGood));
@@ -226,9 +227,10 @@ class PkginfoCheckTree : public InPrivateTree<> {
 TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
 {
     const std::string fp =
-        "/tmp/sw/fp/0/0/a-file: warning: a file where the layout has a package's directory and its mount directory\n"
+        "/tmp/sw/fp/0/0/a-file: warning: a file where the layout has a package's directory\n"
         "/tmp/sw/fp/0/0/broken/mount/.pkginfo: error: no .Version entry\n"
         "/tmp/sw/fp/0/0/broken/mount/.pkginfo: error: no .CardTypes entry\n"
+        "/tmp/sw/fp/0/0/mount-file: warning: a file where the layout has the package's mount directory\n"
         "/tmp/sw/fp/0/0/no-file/mount/.pkginfo: error: a package's directory without its file\n"
         "/tmp/sw/fp/0/0/rp_boot: warning: not where the locator puts a package's file\n"
         "'/tmp/sw/fp/0/0/tab'$'\\t''name': error: the package's name holds a control character: list --format "
@@ -246,8 +248,8 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
              fp +
              "/tmp/sw/fp/x: warning: no decimal number, which a card's number is\n"
              "/tmp/sw/stray: warning: neither a card type's directory nor a slot of the unnamed type\n",
-         "pkginfo: 6 errors and 5 warnings in 7 files\n"},
-        {{"fp", "0", "0"}, 1, fp, "pkginfo: 4 errors and 2 warnings in 5 files\n"},
+         "pkginfo: 6 errors and 6 warnings in 8 files\n"},
+        {{"fp", "0", "0"}, 1, fp, "pkginfo: 4 errors and 3 warnings in 6 files\n"},
         {{"cc"}, 0, "", ""},
         {{"2", "1", "-1"}, 0, "", ""},
         {{"fp", "33"}, 1, "", "pkginfo: no card fp 33 in /tmp/sw\n"},
