@@ -507,6 +507,9 @@ class TreeCheck final : public TreeWalk {
 
 Status run_check(const Request &request)
 {
+    // Names are quoted in findings as messages quote them, by the
+    // environment's locale, on a pipe too.
+    load_locale();
     Report report(request.format, request.werror);
     std::size_t files = static_cast<std::size_t>(request.file_count);
     Status walked = kSuccess;

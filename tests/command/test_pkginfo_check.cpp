@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cerrno>
+#include <clocale>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
@@ -179,6 +180,22 @@ TEST(PkginfoCheck, AFindingIsOneLine)
     const CommandResult got = check_in(dir, {"a\nb", "c\x1b[2J"});
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, "'a'$'\\n''b': error: no .CardTypes entry\n'c'$'\\033''[2J': error: no .CardTypes entry\n");
+    // As the environment's locale has it, as messages quote them.
+    dir.write("caf\xc3\xa9", "Name: x\n.Version: 1\n");
+    const bool have_utf8 = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
+    std::setlocale(LC_ALL, "C");
+    for (const char *locale : {"C", "C.UTF-8"}) {
+        if (!have_utf8 && std::string(locale) != "C") {
+            continue;
+        }
+        RunOptions options;
+        options.cwd = dir.path(".");
+        options.env = {std::string("LC_ALL=") + locale};
+        const CommandResult named = run_pkginfo({"check", "caf\xc3\xa9"}, options);
+        EXPECT_EQ(named.out, std::string(locale) == "C" ? "'caf'$'\\303\\251': error: no .CardTypes entry\n"
+                                                        : "caf\xc3\xa9: error: no .CardTypes entry\n")
+            << locale;
+    }
 }
 
 TEST(PkginfoCheck, JsonReadBackByAParser)
