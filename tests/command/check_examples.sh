@@ -10,6 +10,7 @@
 # without `set -e`, and holds that each still stops with the failure's
 # status.
 # usage: check_examples.sh IN_PRIVATE_TREE PKGINFO MAN_PAGE README CC INCLUDE_DIR LIBRARY_DIR
+# (CC: the compiler and its flags, separated by blanks.)
 # Exits 77 (skipped) where the system allows no private tree.
 set -eu
 # shellcheck source=scripts/lib.sh
@@ -60,7 +61,8 @@ awk -v work="$work" '
 # mounted noexec, it runs through the loader.
 awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme" >"$work/example.c"
 [ -s "$work/example.c" ] || fail "no C example found in $readme"
-if "$cc" -Wall -Wextra -Werror -I"$include_dir" -o "$work/example" "$work/example.c" -L"$library_dir" \
+# shellcheck disable=SC2086 # the compiler and its flags, a word each
+if $cc -Wall -Wextra -Werror -I"$include_dir" -o "$work/example" "$work/example.c" -L"$library_dir" \
     -lpkg_utils 2>"$work/cc.err"; then
     loader=$(readelf -lW "$work/example" | sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p')
     out=$(LD_LIBRARY_PATH=$library_dir "$loader" "$work/example") ||
