@@ -91,16 +91,15 @@ class Report {
         const char *said = severity == Severity::error ? "error" : "warning";
         (severity == Severity::error ? errors_ : warnings_) += 1;
         if (json_) {
-            const bool escape = escapes_output();
             std::fputs("{\"path\":", stdout);
-            put_json_string(path, escape, stdout);
+            put_json_string(path, escape_, stdout);
             if (line > 0) {
                 std::printf(",\"line\":%zu", line);
             } else {
                 std::fputs(",\"line\":null", stdout);
             }
             std::printf(",\"severity\":\"%s\",\"code\":\"%s\",\"text\":", said, code);
-            put_json_string(text, escape, stdout);
+            put_json_string(text, escape_, stdout);
             std::fputs("}\n", stdout);
             return;
         }
@@ -126,6 +125,7 @@ class Report {
   private:
     bool json_;
     bool werror_;
+    const bool escape_ = escapes_output();
     std::size_t errors_ = 0;
     std::size_t warnings_ = 0;
 };
@@ -151,14 +151,12 @@ void trim(const char **begin, const char **end)
     }
 }
 
-bool has_control_byte(const char *text)
+// Whether the `size` bytes at `start` begin with `key` and its colon, as
+// an entry line does.
+bool begins_entry(const char *start, std::size_t size, const char *key)
 {
-    for (const auto *c = reinterpret_cast<const unsigned char *>(text); *c != '\0'; ++c) {
-        if (*c < 0x20 || *c == 0x7f) {
-            return true;
-        }
-    }
-    return false;
+    const std::size_t length = std::strlen(key);
+    return size > length && std::memcmp(start, key, length) == 0 && start[length] == ':';
 }
 
 // Whether the `length` bytes at `a` and `b` are the same, letters of
@@ -208,9 +206,7 @@ class FileCheck {
         const std::size_t examined = std::min(length, pkg_reader::kLineLimit);
         bool is_entry = false;
         for (std::size_t i = 0; i < kEntryCount; ++i) {
-            const char *key = kEntryKinds[i].key;
-            const std::size_t key_length = std::strlen(key);
-            if (examined > key_length && std::memcmp(start, key, key_length) == 0 && start[key_length] == ':') {
+            if (begins_entry(start, examined, kEntryKinds[i].key)) {
                 is_entry = true;
                 entry_line(i, start, length, examined, number);
             }
@@ -286,7 +282,7 @@ class FileCheck {
     void value(std::size_t i, const char *value, std::size_t number)
     {
         const char *key = kEntryKinds[i].key;
-        if (has_control_byte(value)) {
+        if (has_control_byte(value, std::strlen(value))) {
             Text text;
             report_.add(path_, number, Severity::warning, "control-character",
                         text.words("the value of ")
@@ -370,12 +366,10 @@ class FileCheck {
         for (std::size_t at = examined; at < length; ++at) {
             for (std::size_t i = 0; i < kEntryCount; ++i) {
                 const char *key = kEntryKinds[i].key;
-                const std::size_t key_length = std::strlen(key);
-                if (at + key_length < length && std::memcmp(start + at, key, key_length) == 0 &&
-                    start[at + key_length] == ':') {
+                if (begins_entry(start + at, length - at, key)) {
                     Text text;
                     report_.add(path_, number, Severity::warning, "key-past-limit",
-                                text.quoted(start + at, key_length + 1)
+                                text.quoted(start + at, std::strlen(key) + 1)
                                     .words(" at byte ")
                                     .number(at + 1)
                                     .words(" is never read: readers read the first ")
@@ -422,9 +416,7 @@ void check_file(const PackageFile &file, Report &report)
     std::size_t length = 0;
     const int error = file.read_all(contents, &length);
     if (error == EFBIG) {
-        report.add(file.path(), 0, Severity::error, "too-large",
-                   "larger than 1 MiB, which no package information "
-                   "file is");
+        report.add(file.path(), 0, Severity::error, "too-large", kTooLarge);
     } else if (error != 0) {
         report.add(file.path(), 0, Severity::error, "cannot-read", std::strerror(error));
     } else {
@@ -477,7 +469,7 @@ class TreeCheck final : public TreeWalk {
         } else if (file.error() == ENOTDIR) {
             off_layout(path, "a file where the layout has the package's mount directory");
         } else {
-            if (has_control_byte(record->package)) {
+            if (has_control_byte(record->package, std::strlen(record->package))) {
                 Text text;
                 report_.add(path, 0, Severity::error, "unprintable-name",
                             text.words("the package's name holds a control character: list --format leaves it "

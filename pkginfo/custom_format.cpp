@@ -211,12 +211,8 @@ const char *control_in_printed_field(const char *format, const Record &record)
     const char *holding = nullptr;
     each_placeholder(format, [&](const Placeholder &placeholder) {
         const char *value = field_value(record, placeholder.field);
-        const std::size_t length = printed_length(value, placeholder);
-        for (std::size_t i = 0; i < length && holding == nullptr; ++i) {
-            const auto byte = static_cast<unsigned char>(value[i]);
-            if (byte < 0x20 || byte == 0x7f) {
-                holding = field(placeholder.field).name;
-            }
+        if (holding == nullptr && has_control_byte(value, printed_length(value, placeholder))) {
+            holding = field(placeholder.field).name;
         }
     });
     return holding;

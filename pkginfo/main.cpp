@@ -13,8 +13,6 @@
 #include "tree_list.h"
 #include "version_order.h"
 
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <getopt.h>
@@ -31,6 +29,7 @@ using pkginfo::Option;
 using pkginfo::Request;
 using pkginfo::Status;
 using pkginfo::Subcommand;
+using pkginfo::usage_error;
 
 // What getopt_long returns for each long option without a letter: values
 // above every char, so that none is taken for a short option.
@@ -65,11 +64,6 @@ static_assert(kHelpOption.value == 'h', "help.cpp names --help by its letter");
 // The command's own.
 constexpr Option kCommandOptions[] = {
     kHelpOption, {"version", '\0', nullptr, kVersionOption, "prints the version", false}, {}};
-
-using pkginfo::Operands;
-using pkginfo::Request;
-
-using pkginfo::usage_error;
 
 // How many of `options` a long option word (--name or --name=value)
 // could stand for.
@@ -234,9 +228,7 @@ Status read_options(const Subcommand &subcommand, int count, char **args, Reques
         char fault[4096];
         const char *detail = "";
         if (const char *why = pkginfo::format_fault(request->custom, fault, sizeof fault, &detail)) {
-            pkginfo::complain(why, fault, detail);
-            std::fputs("pkginfo: try 'pkginfo --help'\n", stderr);
-            return pkginfo::kFailure;
+            return usage_error(why, fault, detail);
         }
     }
     const bool after_double_dash = optind > 1 && std::strcmp(args[optind - 1], "--") == 0;

@@ -13,8 +13,6 @@ namespace pkginfo {
 
 namespace {
 
-constexpr char kTooLarge[] = "larger than 1 MiB, which no package information file is";
-
 // Which of the command's standard streams the file `kind` describes, if
 // any, other than the descriptor `fd` it is open on: a link to /dev/stdin
 // or /proc/self/fd/0 would otherwise have the command read its caller's

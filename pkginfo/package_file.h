@@ -16,6 +16,8 @@ namespace pkginfo {
 // The most a package information file is read of; real ones hold a few
 // hundred bytes.
 constexpr std::uint64_t kFileLimit = std::uint64_t{1} << 20;
+// Why a file past kFileLimit is refused, as messages and findings say it.
+inline constexpr char kTooLarge[] = "larger than 1 MiB, which no package information file is";
 
 class PackageFile {
   public:

@@ -337,6 +337,17 @@ bool is_utf8(const char *text)
     return true;
 }
 
+bool has_control_byte(const char *text, std::size_t length)
+{
+    for (std::size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool escapes_output()
 {
     return isatty(STDOUT_FILENO) != 0;
@@ -376,9 +387,9 @@ void complain(const char *format, const char *data, const char *detail)
     std::fputc('\n', stderr);
 }
 
-Status usage_error(const char *format, const char *data)
+Status usage_error(const char *format, const char *data, const char *detail)
 {
-    complain(format, data);
+    complain(format, data, detail);
     std::fputs("pkginfo: try 'pkginfo --help'\n", stderr);
     return kFailure;
 }

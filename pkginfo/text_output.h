@@ -7,6 +7,7 @@
 
 #include "status.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace pkginfo {
@@ -50,6 +51,10 @@ void put_name(const char *text, bool always, std::FILE *out);
 // Whether `text` is well-formed UTF-8 throughout.
 bool is_utf8(const char *text);
 
+// Whether the first `length` bytes of `text` hold a control byte (C0 or
+// DEL), which would split or forge a row of text.
+bool has_control_byte(const char *text, std::size_t length);
+
 // Writes "pkginfo: " and a one-line message to stderr: `format`, whose
 // first %s takes `data` and whose second, if any, takes `detail`.  `data`
 // comes from outside (a path, an argument), and is quoted as coreutils'
@@ -62,7 +67,7 @@ bool is_utf8(const char *text);
 void complain(const char *format, const char *data = nullptr, const char *detail = "");
 
 // Reports a usage error, as complain does, and how to get help; kFailure.
-Status usage_error(const char *format, const char *data = nullptr);
+Status usage_error(const char *format, const char *data = nullptr, const char *detail = "");
 
 } // namespace pkginfo
 

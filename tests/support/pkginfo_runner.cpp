@@ -32,14 +32,10 @@ std::string setting(const char *name, const char *built)
     return value != nullptr ? value : built;
 }
 
-// Where the command to run is.
-struct Installed {
-    std::string program;
-};
-
-Installed as_built()
+// The command the build made, or the one the environment names.
+std::string as_built()
 {
-    return {setting("PKGINFO", PKGINFO_BUILT_PROGRAM)};
+    return setting("PKGINFO", PKGINFO_BUILT_PROGRAM);
 }
 
 void copy_file(const std::string &from, const std::string &to, mode_t mode)
@@ -53,31 +49,32 @@ void copy_file(const std::string &from, const std::string &to, mode_t mode)
 
 // A copy of the command where nobody can reach it, made once and removed
 // when the process ends.
-const Installed &staged_for_nobody()
+const std::string &staged_for_nobody()
 {
     static const FixtureDir stage;
-    static const Installed staged = [] {
-        copy_file(as_built().program, stage.path("pkginfo"), 0755);
-        return Installed{stage.path("pkginfo")};
+    static const std::string staged = [] {
+        copy_file(as_built(), stage.path("pkginfo"), 0755);
+        return stage.path("pkginfo");
     }();
     return staged;
 }
 
-const Installed &installed_for(bool unprivileged)
+// The path of the command to run.
+const std::string &program_for(bool unprivileged)
 {
-    static const Installed built = as_built();
+    static const std::string built = as_built();
     return unprivileged && geteuid() == 0 ? staged_for_nobody() : built;
 }
 
 // The emulator, if any, and the program: what runs pkginfo.
-std::vector<std::string> pkginfo_command(const Installed &installed)
+std::vector<std::string> pkginfo_command(const std::string &program)
 {
     std::vector<std::string> command;
     const std::string emulator = setting("PKGINFO_EMULATOR", PKGINFO_BUILT_EMULATOR);
     if (!emulator.empty()) {
         command.push_back(emulator);
     }
-    command.push_back(installed.program);
+    command.push_back(program);
     return command;
 }
 
@@ -314,14 +311,14 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
 
 CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options)
 {
-    std::vector<std::string> command = pkginfo_command(installed_for(options.unprivileged));
+    std::vector<std::string> command = pkginfo_command(program_for(options.unprivileged));
     command.insert(command.end(), args.begin(), args.end());
     return run(command, options);
 }
 
 std::string why_no_unprivileged_run(const std::string &path)
 {
-    std::string why = why_unprivileged_cannot_reach(installed_for(true).program, X_OK);
+    std::string why = why_unprivileged_cannot_reach(program_for(true), X_OK);
     if (why.empty()) {
         why = why_unprivileged_cannot_reach(path, F_OK);
     }
@@ -348,7 +345,7 @@ CommandResult run_shell(const std::vector<std::string> &shell, const std::string
 {
     // A function, not a script on PATH: TMPDIR may be mounted noexec.
     std::string function = "pkginfo() {";
-    for (const std::string &word : pkginfo_command(installed_for(false))) {
+    for (const std::string &word : pkginfo_command(program_for(false))) {
         function += " " + sh_quoted(word);
     }
     std::vector<std::string> command = shell;
