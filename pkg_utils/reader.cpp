@@ -130,18 +130,14 @@ ReadBuffer::Fill copy_line_start(ReadBuffer &in, Line &line)
     return fill;
 }
 
-// Copies `text` to value, less surrounding whitespace, cut to size - 1.
-void copy_trimmed(char *text, char *value, std::size_t size)
+// Copies the value of the entry line `line`, whose key is `key_length`
+// bytes long, to `value`, cut to size - 1.
+void copy_value(Line &line, std::size_t key_length, char *value, std::size_t size)
 {
-    while (is_space(*text)) {
-        ++text;
-    }
-    char *end = text + std::strlen(text);
-    while (end > text && is_space(end[-1])) {
-        --end;
-    }
-    *end = '\0';
-    strlcpy(value, text, size);
+    std::size_t length = 0;
+    const char *begin = pkg_reader::entry_value(line, std::strlen(line), key_length, &length);
+    line[begin - line + static_cast<std::ptrdiff_t>(length)] = '\0';
+    strlcpy(value, begin, size);
 }
 
 // The lookup not yet found whose key and colon begin the `size` bytes at
@@ -149,9 +145,7 @@ void copy_trimmed(char *text, char *value, std::size_t size)
 Lookup *matching(Lookup *lookups, std::size_t count, const char *start, std::size_t size)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t length = std::strlen(lookups[i].key);
-        if (!lookups[i].found && size > length && std::memcmp(start, lookups[i].key, length) == 0 &&
-            start[length] == ':') {
+        if (!lookups[i].found && pkg_reader::begins_entry(start, size, lookups[i].key)) {
             return &lookups[i];
         }
     }
@@ -173,6 +167,32 @@ PassEnd pass_end(ReadBuffer::Fill fill)
 } // namespace
 
 namespace pkg_reader {
+
+bool begins_entry(const char *start, std::size_t size, const char *key)
+{
+    const std::size_t length = std::strlen(key);
+    return size > length && std::memcmp(start, key, length) == 0 && start[length] == ':';
+}
+
+void trim(const char **begin, const char **end)
+{
+    while (*begin != *end && is_space(**begin)) {
+        ++*begin;
+    }
+    while (*end != *begin && is_space((*end)[-1])) {
+        --*end;
+    }
+}
+
+const char *entry_value(const char *start, std::size_t size, std::size_t key_length, std::size_t *length)
+{
+    const char *begin = start + key_length + 1;
+    const auto *nul = static_cast<const char *>(std::memchr(begin, '\0', size - key_length - 1));
+    const char *end = nul != nullptr ? nul : start + size;
+    trim(&begin, &end);
+    *length = static_cast<std::size_t>(end - begin);
+    return begin;
+}
 
 PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t limit)
 {
@@ -201,7 +221,7 @@ PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t l
             if (fill == ReadBuffer::Fill::error || fill == ReadBuffer::Fill::over_limit) {
                 break;
             }
-            copy_trimmed(line + std::strlen(found->key) + 1, found->value, found->size);
+            copy_value(line, std::strlen(found->key), found->value, found->size);
             found->found = true;
             --left;
         }

@@ -19,6 +19,20 @@ constexpr std::size_t kLineLimit = 255;
 // system call per buffer.
 constexpr std::size_t kReadBufferSize = 2304;
 
+// The rules of an entry line, which the readers and the command's check
+// both follow.  Whether the `size` bytes at `start`, a line's examined
+// start, begin with `key` (given without its colon) and its colon.
+bool begins_entry(const char *start, std::size_t size, const char *key);
+
+// Moves [*begin, *end) in past the whitespace around it, as the calling
+// thread's locale classifies bytes.
+void trim(const char **begin, const char **end);
+
+// The value of an entry line whose examined bytes are the `size` at
+// `start`, for a key of `key_length` bytes: from after its colon up to a
+// NUL, less the whitespace around it; `*length` receives its length.
+const char *entry_value(const char *start, std::size_t size, std::size_t key_length, std::size_t *length);
+
 // One entry to look up in a pass over a file, and where its value goes.
 struct Lookup {
     const char *key;  // without its colon, shorter than the line limit

@@ -20,6 +20,7 @@ constexpr struct {
     {"SUBSLOT", "the second card number, a decimal int; -1 for none", nullptr},
     {"PACKAGE", "the package name; names beginning rp_boot are boot packages", nullptr},
     {"FILE", "a package information file", nullptr},
+    {"CODES", "finding codes, as below, separated by commas", nullptr},
     {"FORMAT", "text with ${field} or ${field;width}, and \\n, \\t, \\r; the fields:", field_names},
     {"V1", "a version, as dpkg orders them; V2 too", nullptr},
     {"OP", "lt le eq ne ge gt, or << <= = >= >>, as dpkg --compare-versions", nullptr},
@@ -160,6 +161,9 @@ void put_subcommand_help(const Subcommand &subcommand, const Option &help)
     put_option_help(help, help.help);
     std::fputs("\nExit status: ", stdout);
     put_wrapped(subcommand.statuses, 13, 0);
+    if (subcommand.more_help != nullptr) {
+        subcommand.more_help();
+    }
     std::fputs("See pkginfo(1).\n", stdout);
 }
 

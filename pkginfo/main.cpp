@@ -2,6 +2,7 @@
 #include "check.h"
 #include "custom_format.h"
 #include "entries.h"
+#include "findings.h"
 #include "help.h"
 #include "operands.h"
 #include "output_forms.h"
@@ -33,7 +34,7 @@ using pkginfo::usage_error;
 
 // What getopt_long returns for each long option without a letter: values
 // above every char, so that none is taken for a short option.
-enum OptionValue { kVersionOption = 0x100, kWerrorOption, kFormOption };
+enum OptionValue { kVersionOption = 0x100, kWerrorOption, kIgnoreOption, kFormOption };
 
 // What getopt_long returns for the option of the form `format`.
 constexpr int form_option(Format format)
@@ -53,7 +54,8 @@ constexpr Option kFormatOptions[] = {
 // check's: the form of its findings, and how strict it is.
 constexpr Option kCheckOptions[] = {
     {"json", '\0', nullptr, form_option(Format::json), "as JSON, an object a finding", true},
-    {"werror", '\0', nullptr, kWerrorOption, "warnings count as errors, for a strict build", false},
+    {"werror", '\0', nullptr, kWerrorOption, "prints and counts every warning as an error, for a strict build", false},
+    {"ignore", 'e', "CODES", kIgnoreOption, "passes over the findings of CODES: neither printed nor counted", false},
     {},
 };
 constexpr Option kNoOptions[] = {{}};
@@ -137,29 +139,51 @@ constexpr char kEntryStatuses[] =
 
 const Subcommand kSubcommands[] = {
     {"path", "TYPE SLOT SUBSLOT PACKAGE", "prints the path of a package's file in the tree",
-     "0 success, 2 a usage error or any other failure.", Operands::identity, kNoOptions, pkginfo::run_path, nullptr},
+     "0 success, 2 a usage error or any other failure.", Operands::identity, kNoOptions, pkginfo::run_path, nullptr,
+     nullptr},
     {"name", kIdentityForms, "prints the entry Name of a package's file", kEntryStatuses, Operands::file_or_identity,
-     kNoOptions, pkginfo::run_entry, &pkginfo::kEntryKinds[0]},
+     kNoOptions, pkginfo::run_entry, &pkginfo::kEntryKinds[0], nullptr},
     {"version", kIdentityForms, "prints the entry .Version", kEntryStatuses, Operands::file_or_identity, kNoOptions,
-     pkginfo::run_entry, &pkginfo::kEntryKinds[1]},
+     pkginfo::run_entry, &pkginfo::kEntryKinds[1], nullptr},
     {"card-types", kIdentityForms, "prints the entry .CardTypes", kEntryStatuses, Operands::file_or_identity,
-     kNoOptions, pkginfo::run_entry, &pkginfo::kEntryKinds[2]},
+     kNoOptions, pkginfo::run_entry, &pkginfo::kEntryKinds[2], nullptr},
     {"show", kIdentityForms, "prints the entries, for people or as the options ask",
      "0 success, 1 the file or an entry it prints is not there, 2 a usage error or any other failure.",
-     Operands::file_or_identity, kFormatOptions, pkginfo::run_show, nullptr},
+     Operands::file_or_identity, kFormatOptions, pkginfo::run_show, nullptr, nullptr},
     {"list", "[TYPE [SLOT [SUBSLOT]]]", "lists the packages of the tree, or of the card type, card or subslot",
      "0 success, 1 no such card in the tree, 2 a usage error or any other failure; a failing package is left "
      "out, the others are listed.",
-     Operands::card_filter, kFormatOptions, pkginfo::run_list, nullptr},
+     Operands::card_filter, kFormatOptions, pkginfo::run_list, nullptr, nullptr},
     {"check", "FILE...\n[TYPE [SLOT [SUBSLOT]]]",
      "checks package files, or the tree's, for what the readers would not see",
      "0 no error, warnings aside, 1 an error (with --werror, any finding), 2 a usage error or a failure of the "
      "command itself.",
-     Operands::files_or_filter, kCheckOptions, pkginfo::run_check, nullptr},
+     Operands::files_or_filter, kCheckOptions, pkginfo::run_check, nullptr, pkginfo::put_finding_help},
     {"compare-versions", "V1 OP V2", "tells whether V1 OP V2 holds, as dpkg --compare-versions",
      "0 it holds, 1 it does not, 2 a usage error or a version dpkg refuses.", Operands::three_words, kNoOptions,
-     pkginfo::run_compare_versions, nullptr},
+     pkginfo::run_compare_versions, nullptr, nullptr},
 };
+
+// Marks the codes of `codes`, separated by commas, as ignored: false
+// after a usage error for a code no finding has.
+bool ignore_codes(const char *codes, pkginfo::Ignored *ignored)
+{
+    for (const char *code = codes;; ++code) {
+        const std::size_t length = std::strcspn(code, ",");
+        const pkginfo::FindingKind *kind = pkginfo::finding_named(code, length);
+        if (kind == nullptr) {
+            char unknown[64];
+            std::snprintf(unknown, sizeof unknown, "%.*s", static_cast<int>(length), code);
+            usage_error("no finding has the code '%s'", unknown);
+            return false;
+        }
+        ignored->codes[static_cast<std::size_t>(kind->finding)] = true;
+        code += length;
+        if (*code == '\0') {
+            return true;
+        }
+    }
+}
 
 // Makes getopt_long's arrays of `options` and --help, unless they have
 // it: `longs`, of room for `room` entries, the terminator included, and
@@ -212,6 +236,12 @@ Status read_options(const Subcommand &subcommand, int count, char **args, Reques
         }
         if (c == kWerrorOption) {
             request->werror = true;
+            continue;
+        }
+        if (c == kIgnoreOption) {
+            if (!ignore_codes(optarg, &request->ignored)) {
+                return pkginfo::kFailure;
+            }
             continue;
         }
         // -f, --format and --showformat take the caller's format.

@@ -5,6 +5,7 @@
 #define PKGINFO_OPERANDS_H
 
 #include "entries.h"
+#include "findings.h"
 #include "output_forms.h"
 #include "status.h"
 
@@ -61,6 +62,7 @@ struct Request {
     char **files = nullptr; // FILE...
     int file_count = 0;
     bool werror = false; // check: a warning fails as an error does
+    Ignored ignored;     // check: the findings passed over
     const EntryKind *entry = nullptr;
     PathBuffer located; // the path the locator gives for the identity
 };

@@ -24,8 +24,8 @@ struct Option {
 
 // A subcommand: its name, its forms after the name and the options (a line
 // each), its line of help and its exit statuses, the shape of its
-// operands, its options, its handler, and the entry it prints, if it
-// prints one.
+// operands, its options, its handler, the entry it prints, if it prints
+// one, and what its help says past its statuses, if anything.
 struct Subcommand {
     const char *name;
     const char *forms;
@@ -35,6 +35,7 @@ struct Subcommand {
     const Option *options;
     Status (*run)(const Request &);
     const EntryKind *entry;
+    void (*more_help)();
 };
 
 } // namespace pkginfo

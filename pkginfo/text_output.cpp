@@ -320,6 +320,21 @@ void put_text(const char *text, bool escape, std::FILE *out)
     }
 }
 
+void put_in_line(const char *text, bool escape, std::FILE *out)
+{
+    if (escape) {
+        put_text(text, true, out);
+        return;
+    }
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (has_control_byte(c, 1)) {
+            std::fprintf(out, "\\x%02x", static_cast<unsigned char>(*c));
+        } else {
+            std::fputc(*c, out);
+        }
+    }
+}
+
 void put_name(const char *text, bool always, std::FILE *out)
 {
     put_shell_word(text, always, true, out);

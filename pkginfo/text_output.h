@@ -40,6 +40,11 @@ void put_json_string(const char *text, bool escape, std::FILE *out);
 // drive the terminal nor reorder what it shows; otherwise as it is.
 void put_text(const char *text, bool escape, std::FILE *out);
 
+// Writes `text` as it is, as gcc writes a file name, but for what would
+// break the line: each control byte (C0 or DEL) as \xHH, and with
+// `escape` (for a terminal) all that put_text escapes.
+void put_in_line(const char *text, bool escape, std::FILE *out);
+
 // Whether text for people written to stdout is escaped: when it is a
 // terminal.
 bool escapes_output();

@@ -65,6 +65,11 @@ Status TreeWalk::walk()
         Record record;
         record.path = boot;
         package(&record);
+        struct stat tree {};
+        if (stat(kTree, &tree) != 0 && errno == ENOENT) {
+            missing_tree(kTree);
+            return status_;
+        }
     }
     each_name(kTree, [&](const char *name, const char *path) {
         for (const int type : {PKG_CARD_RP, PKG_CARD_FP, PKG_CARD_CC}) {
@@ -92,7 +97,7 @@ Status TreeWalk::walk()
 
 void TreeWalk::package(Record * /*record*/) {}
 
-void TreeWalk::absent_card(const char *card)
+void TreeWalk::absent_card(const char *card, const char * /*dir*/)
 {
     complain("no card %s in /tmp/sw", nullptr, card);
     status_ = kNotThere;
@@ -131,7 +136,7 @@ bool TreeWalk::card_there()
     }
     const int error = stat(dir, &kind) != 0 ? errno : S_ISDIR(kind.st_mode) ? 0 : ENOTDIR;
     if (error == ENOENT || error == ENOTDIR) {
-        absent_card(card);
+        absent_card(card, dir);
     } else if (error != 0) {
         unreadable(dir, error);
     }

@@ -32,9 +32,12 @@ class TreeWalk {
     // A package whose path, the locator's for its directory, is that
     // record's; its file may be gone or never have been there.
     virtual void package(Record *record);
-    // The card the filter names, in the command's words ("fp 33"), is not
-    // in the tree: reported, and kNotThere.
-    virtual void absent_card(const char *card);
+    // The card the filter names, in the command's words ("fp 33"), whose
+    // directory would be `dir`, is not in the tree: reported, and
+    // kNotThere.
+    virtual void absent_card(const char *card, const char *dir);
+    // Unfiltered, there is no tree at all: nothing to walk.
+    virtual void missing_tree(const char * /*tree*/) {}
     // The directory `path` cannot be listed for `error`: reported, and
     // kFailure.
     virtual void unreadable(const char *path, int error);

@@ -76,6 +76,21 @@ if [ -x "$pkginfo" ]; then
         printf 'help:   %s\n' "$help_synopsis" >&2
         printf 'manual: %s\n' "$man_synopsis" >&2
     fi
+    # check's findings: each code and its severity, as check --help lists
+    # them from the command's table, and as FINDINGS in pkginfo(1) has them.
+    help_findings=$("$pkginfo" check --help |
+        awk '/^Findings/ { on = 1; next } on && /^  / { print $1, $2 } !/^  / { on = 0 }' | sort)
+    man_findings=$(awk '
+        /^\.Sh / { section = $2 }
+        section == "FINDINGS" && /^\.Ss / { severity = $2 == "Errors" ? "error" : "warning" }
+        section == "FINDINGS" && /^\.It Li / { for (i = 3; i <= NF; i++) if ($i != ",") print $i, severity }
+    ' man/pkginfo.1 | sort)
+    [ -n "$help_findings" ] || fail "pkginfo check --help lists no findings"
+    if [ "$help_findings" != "$man_findings" ]; then
+        fail "FINDINGS in pkginfo(1) differs from pkginfo check --help:"
+        printf 'help:   %s\n' "$help_findings" >&2
+        printf 'manual: %s\n' "$man_findings" >&2
+    fi
 else
     fail "no $pkginfo to hold its --help against pkginfo(1); build build/gcc first"
 fi
@@ -86,5 +101,5 @@ for page in man/*.1 man/*.3; do
     mandoc -Tlint -W warning "$page" || fail "mandoc finds fault with $page"
 done
 
-[ $status -eq 0 ] && echo "check-interface: $(echo "$exported" | wc -l) operations, the same in the export list, the header and the manual; $(echo "$cpp_header" | wc -l) C++ functions, the same in pkg_utils.hpp and its page; $(echo "$man_synopsis" | wc -l) synopsis lines of pkginfo, the same in --help and pkginfo(1)"
+[ $status -eq 0 ] && echo "check-interface: $(echo "$exported" | wc -l) operations, the same in the export list, the header and the manual; $(echo "$cpp_header" | wc -l) C++ functions, the same in pkg_utils.hpp and its page; $(echo "$man_synopsis" | wc -l) synopsis lines of pkginfo and $(echo "$man_findings" | wc -l) finding codes of check, the same in --help and pkginfo(1)"
 exit $status

@@ -5,31 +5,21 @@
 std::string generated_file(std::mt19937 &random)
 {
     const auto pick = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
-    static const char *const kKeys[] = {"Name",  ".Version", ".CardTypes", "Version",
-                                        "Names", "name",     " Name",      ".CardType"};
-    static const std::string kBytes[] = {"a",
-                                         "Z",
-                                         "0",
-                                         ".",
-                                         ":",
-                                         "'",
-                                         "\"",
-                                         "\\",
-                                         " ",
-                                         "\t",
-                                         "\v",
-                                         "\f",
-                                         "\r",
-                                         "\xa0",
-                                         "\x85",
-                                         "\x1b",
-                                         "\x80",
-                                         "\xff",
-                                         "$(",
-                                         "`",
-                                         "=",
-                                         "\xc3\xa9",
-                                         std::string(1, '\0')};
+    static const char *const kKeys[] = {"Name",
+                                        ".Version",
+                                        ".CardTypes",
+                                        "Version",
+                                        "Names",
+                                        "name",
+                                        " Name",
+                                        ".CardType",
+                                        "\357\273\277Name", // after a byte-order mark
+                                        ".Name",
+                                        "Name\xc2\xa0",
+                                        ".Version ="};
+    static const std::string kBytes[] = {
+        "a",  "Z",    "0",    ".",    ":",    "'",    "\"", "\\", " ", "\t",       "\v",       "\f",
+        "\r", "\xa0", "\x85", "\x1b", "\x80", "\xff", "$(", "`",  "=", "\xc3\xa9", "\xc2\xa0", std::string(1, '\0')};
     const auto text = [&](std::size_t length) {
         std::string bytes;
         while (bytes.size() < length) {

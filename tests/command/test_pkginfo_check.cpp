@@ -12,11 +12,13 @@
 #include "tree_fixture.h"
 #include "unprivileged.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -40,9 +42,32 @@ CommandResult check_in(const FixtureDir &dir, std::vector<std::string> args)
 
 } // namespace
 
+namespace {
+
+constexpr char kRest[] = ".Version: 1\n.CardTypes: fp\n";
+
+// A line of Description whose text holds ".Version: 2" at byte `at`,
+// counting from 1, and runs on well past the line limit.
+std::string key_at_byte(std::size_t at)
+{
+    return "Description: " + std::string(at - 1 - 13, 'x') + ".Version: 2 " + std::string(300, 'y') + "\n";
+}
+
+} // namespace
+
+// A file a finding, each with the line it prints for a file named info,
+// and the status.
 TEST(PkginfoCheck, EachFindingOfAFile)
 {
     const std::string long_value(300, 'v');
+    const std::string good = kGood;
+    const std::string with_bom = "\xef\xbb\xbf" + good;
+    std::string with_bom_crlf;
+    for (const char byte : with_bom) {
+        with_bom_crlf += byte == '\n' ? std::string("\r\n") : std::string(1, byte);
+    }
+    std::string cr_only = good;
+    std::replace(cr_only.begin(), cr_only.end(), '\n', '\r');
     const struct {
         const char *label;
         std::string contents;
@@ -51,42 +76,135 @@ TEST(PkginfoCheck, EachFindingOfAFile)
     } cases[] = {
         {"good", kGood, 0, ""},
         // What the readers take as the author wrote it.
-        {"as_written", "# built 2026\r\n\r\nDescription: core\r\nName:   core  \r\n.Version:\t1\r\n.CardTypes: fp", 0,
+        {"as_written", "# built 2026\r\n\r\nDescription: core\r\nName:   core \r \r\n.Version:\t1\r\n.CardTypes: fp", 0,
          ""},
         {"empty", "", 1,
-         "info: error: empty\ninfo: error: no Name entry\ninfo: error: no .Version entry\n"
-         "info: error: no .CardTypes entry\n"},
-        {"missing_entries", "Name: core\n", 1, "info: error: no .Version entry\ninfo: error: no .CardTypes entry\n"},
-        {"blank_before_the_key", std::string(" Name: x\n") + kGood, 0,
-         "info:1: warning: ' Name:' is no Name entry: a key begins its line\n"},
-        {"blank_before_the_colon", std::string(kGood) + "Name : x\n", 0,
-         "info:4: warning: 'Name :' is no Name entry: the colon follows the key at once\n"},
-        {"another_case", std::string(kGood) + "NAME: x\n.version: 1\n", 0,
-         "info:4: warning: 'NAME:' is no Name entry: keys are matched in their case\n"
-         "info:5: warning: '.version:' is no .Version entry: keys are matched in their case\n"},
+         "info:1: error: empty [empty]\ninfo:1: error: no Name entry [missing-entry]\n"
+         "info:1: error: no .Version entry [missing-entry]\ninfo:1: error: no .CardTypes entry [missing-entry]\n"},
+        {"missing_entries", "Name: core\n", 1,
+         "info:1: error: no .Version entry [missing-entry]\ninfo:1: error: no .CardTypes entry [missing-entry]\n"},
+        // A near miss explains the entry that is missing, and is just
+        // another key beside the entry.
+        {"blank_before_the_key", std::string(" Name: x\n") + kRest, 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: ' Name:' is no Name entry: a key begins its line [near-miss]\n"},
+        {"blank_before_the_key_beside_it", " Name: x\n" + good, 0, ""},
+        {"no_break_space_before_the_key", std::string("\xc2\xa0Name: x\n") + kRest, 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: $'\\302\\240''Name:' is no Name entry: a no-break space begins the line [near-miss]\n"},
+        {"blank_before_the_colon", std::string("Name : x\n") + kRest, 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: 'Name :' is no Name entry: the colon follows the key at once [near-miss]\n"},
+        {"blank_before_the_colon_beside_it", good + "Name : x\n", 0, ""},
+        {"no_break_space_before_the_colon", std::string("Name\xc2\xa0: x\n") + kRest, 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: 'Name'$'\\302\\240'':' is no Name entry: a no-break space stands before the colon "
+         "[near-miss]\n"},
+        {"latin1_no_break_space_before_the_colon", std::string("Name\xa0: x\n") + kRest, 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: 'Name'$'\\240'':' is no Name entry: a no-break space stands before the colon [near-miss]\n"},
+        {"another_case", "NAME: x\n.version: 1\n.CardTypes: fp\n", 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: 'NAME:' is no Name entry: keys are matched in their case [near-miss]\n"
+         "info:1: error: no .Version entry [missing-entry]\n"
+         "info:2: warning: '.version:' is no .Version entry: keys are matched in their case [near-miss]\n"},
+        {"another_case_beside_it", good + "NAME: x\n.version: 1\n", 0, ""},
+        // The first explains it.
+        {"two_near_misses", "Name: core\n.VERSION: 1\nVersion: 2\n.CardTypes: fp\n", 1,
+         "info:1: error: no .Version entry [missing-entry]\n"
+         "info:2: warning: '.VERSION:' is no .Version entry: keys are matched in their case [near-miss]\n"},
         {"no_dot", "Name: core\nVersion: 1\nCardTypes: fp\n", 1,
-         "info:2: warning: 'Version:' is no .Version entry: the key begins with a dot\n"
-         "info:3: warning: 'CardTypes:' is no .CardTypes entry: the key begins with a dot\n"
-         "info: error: no .Version entry\ninfo: error: no .CardTypes entry\n"},
-        {"second_entry", std::string(kGood) + "\n.Version: 5\n", 0,
-         "info:5: warning: a second .Version entry, which readers never see: the first is on line 2\n"},
-        {"value_cut", "Name: " + long_value + "\n.Version: 1\n.CardTypes: fp\n", 0,
+         "info:1: error: no .Version entry [missing-entry]\n"
+         "info:2: warning: 'Version:' is no .Version entry: the key begins with a dot [near-miss]\n"
+         "info:1: error: no .CardTypes entry [missing-entry]\n"
+         "info:3: warning: 'CardTypes:' is no .CardTypes entry: the key begins with a dot [near-miss]\n"},
+        // Debian's own lines below the entries, as real packages have them.
+        {"no_dot_beside_it", good + "Version: 1\nCardTypes: fp\n", 0, ""},
+        {"a_dot_too_many", std::string(".Name: core\n") + kRest, 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: '.Name:' is no Name entry: the key has one dot too many [near-miss]\n"},
+        {"a_dot_too_many_beside_it", ".Name: core\n" + good, 0, ""},
+        {"equals", "Name: core\n.Version = 1.0\n.CardTypes: fp\n", 1,
+         "info:1: error: no .Version entry [missing-entry]\n"
+         "info:2: warning: '.Version =' is no .Version entry: a colon follows a key, not '=' [near-miss]\n"},
+        {"equals_beside_it", good + ".Version = 1.0\n", 0, ""},
+        {"no_colon", std::string("Name core\n") + kRest, 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: 'Name' is no Name entry: a colon follows a key [near-miss]\n"},
+        {"no_colon_beside_it", "Name core\n" + good, 0, ""},
+        {"second_entry", good + "\n.Version: 5\n", 0,
+         "info:5: warning: a second .Version entry, which readers never see: the first is on line 2 "
+         "[duplicate-entry]\n"},
+        {"value_cut", "Name: " + long_value + "\n" + kRest, 0,
          "info:1: warning: the value of Name is cut to 249 bytes: readers read the first 255 bytes of a line, and "
-         "this one has 306\n"},
-        {"blanks_past_the_limit", "Name: core" + std::string(300, ' ') + "\n.Version: 1\n.CardTypes: fp\n", 0, ""},
-        {"key_past_the_limit", std::string(kGood) + "Description: " + long_value + " .Version: 2\n", 0,
-         "info:4: warning: '.Version:' at byte 315 is never read: readers read the first 255 bytes of a line\n"},
-        {"nul_byte", std::string("Name: co\0re\n", 12) + ".Version: 1\n.CardTypes: fp\n", 0,
-         "info:1: warning: the value of Name ends at a NUL byte: readers see 2 bytes of it\n"},
+         "this one has 306 [value-cut]\n"},
+        {"blanks_past_the_limit", "Name: core" + std::string(300, ' ') + "\n" + kRest, 0, ""},
+        // Text inside a line is no entry, but where a reader that cuts long
+        // lines into pieces of 255 bytes would begin one.
+        {"key_at_byte_100", "Name: core\n" + key_at_byte(100) + ".CardTypes: fp\n", 1,
+         "info:1: error: no .Version entry [missing-entry]\n"},
+        {"key_at_byte_251", "Name: core\n" + key_at_byte(251) + ".CardTypes: fp\n", 1,
+         "info:1: error: no .Version entry [missing-entry]\n"},
+        {"key_at_byte_256", "Name: core\n" + key_at_byte(256) + ".CardTypes: fp\n", 1,
+         "info:2: warning: '.Version:' at byte 256 is never read: readers read the first 255 bytes of a line "
+         "[key-past-limit]\ninfo:1: error: no .Version entry [missing-entry]\n"},
+        {"key_at_byte_322", "Name: core\n" + key_at_byte(322) + ".CardTypes: fp\n", 1,
+         "info:1: error: no .Version entry [missing-entry]\n"},
+        {"key_at_byte_511", "Name: core\n" + key_at_byte(511) + ".CardTypes: fp\n", 1,
+         "info:2: warning: '.Version:' at byte 511 is never read: readers read the first 255 bytes of a line "
+         "[key-past-limit]\ninfo:1: error: no .Version entry [missing-entry]\n"},
+        {"key_at_byte_256_after_the_entry", good + key_at_byte(256), 0, ""},
+        {"nul_byte", std::string("Name: co\0re\n", 12) + kRest, 0,
+         "info:1: warning: the value of Name ends at a NUL byte: readers see 2 bytes of it [value-ends-at-nul]\n"},
         {"control_byte", "Name: co\x1bre\n.Version: 1\n.CardTypes: fp\tcc\n", 0,
-         "info:1: warning: the value of Name holds a control character, which --format refuses\n"
-         "info:3: warning: the value of .CardTypes holds a control character, which --format refuses\n"},
-        {"not_utf8", "Name: caf\xe9\n.Version: 1\n.CardTypes: fp\n", 0,
-         "info:1: warning: the value of Name is not valid UTF-8\n"},
+         "info:1: warning: the value of Name holds a control character, which --format refuses [control-character]\n"
+         "info:3: warning: the value of .CardTypes holds a control character, which --format refuses "
+         "[control-character]\n"},
+        {"not_utf8", std::string("Name: caf\xe9\n") + kRest, 0,
+         "info:1: warning: the value of Name is not valid UTF-8 [not-utf8]\n"},
         {"version_refused", "Name: core\n.Version: 1.0-\n.CardTypes: fp\n", 1,
-         "info:2: error: '1.0-' is no version, as dpkg says: revision number is empty\n"},
+         "info:2: error: '1.0-' is no version, as dpkg says: revision number is empty [bad-version]\n"},
         {"version_warned", "Name: core\n.Version: v1.0\n.CardTypes: fp\n", 0,
-         "info:2: warning: 'v1.0' is a version dpkg warns of: version number does not start with digit\n"},
+         "info:2: warning: 'v1.0' is a version dpkg warns of: version number does not start with digit "
+         "[version-warning]\n"},
+        {"empty_version", "Name: core\n.Version:\n.CardTypes: fp\n", 1,
+         "info:2: error: '' is no version, as dpkg says: version string is empty [bad-version]\n"},
+        {"all_empty", "Name:  \n.Version:\t\n.CardTypes:\n", 1,
+         "info:1: warning: the value of Name is empty [empty-value]\n"
+         "info:2: error: '' is no version, as dpkg says: version string is empty [bad-version]\n"
+         "info:3: warning: the value of .CardTypes is empty [empty-value]\n"},
+        {"no_break_space_after_the_colon",
+         std::string("Name:\xc2\xa0"
+                     "core\n") +
+             kRest,
+         0,
+         "info:1: warning: the value of Name begins with U+00A0 NO-BREAK SPACE, which readers keep and no one sees "
+         "[invisible-space]\n"},
+        {"latin1_no_break_space_after_the_colon",
+         std::string("Name:\xa0"
+                     "core\n") +
+             kRest,
+         0,
+         "info:1: warning: the value of Name is not valid UTF-8 [not-utf8]\n"
+         "info:1: warning: the value of Name begins with byte 0xa0, Latin-1's NO-BREAK SPACE, which readers keep "
+         "and no one sees [invisible-space]\n"},
+        {"narrow_no_break_space_at_the_end", "Name: core\n.Version: 1\n.CardTypes: fp\xe2\x80\xaf\n", 0,
+         "info:3: warning: the value of .CardTypes ends with U+202F NARROW NO-BREAK SPACE, which readers keep and "
+         "no one sees [invisible-space]\n"},
+        // What the eye cannot see.
+        {"byte_order_mark", with_bom, 1,
+         "info:1: warning: a UTF-8 byte-order mark begins the file and hides the Name entry of line 1 from "
+         "readers [byte-order-mark]\ninfo:1: error: no Name entry [missing-entry]\n"},
+        {"byte_order_mark_crlf", with_bom_crlf, 1,
+         "info:1: warning: a UTF-8 byte-order mark begins the file and hides the Name entry of line 1 from "
+         "readers [byte-order-mark]\ninfo:1: error: no Name entry [missing-entry]\n"},
+        {"byte_order_mark_before_a_comment", "\xef\xbb\xbf# core\n" + good, 0,
+         "info:1: warning: a UTF-8 byte-order mark begins the file [byte-order-mark]\n"},
+        {"cr_only", cr_only, 1,
+         "info:1: warning: a carriage return without a line feed ends a line: readers take what follows for more "
+         "of line 1 [cr-line-ends]\n"
+         "info:1: warning: the value of Name holds a control character, which --format refuses [control-character]\n"
+         "info:1: error: no .Version entry [missing-entry]\ninfo:1: error: no .CardTypes entry [missing-entry]\n"},
     };
     const FixtureDir dir;
     for (const auto &c : cases) {
@@ -110,11 +228,11 @@ TEST(PkginfoCheck, WhatCannotBeReadIsAnError)
         const char *file;
         std::string out;
     } cases[] = {
-        {"missing", "missing: error: No such file or directory\n"},
-        {"a-directory", "a-directory: error: Is a directory\n"},
-        {"a-fifo", "a-fifo: error: not a regular file\n"},
-        {"too-large", "too-large: error: larger than 1 MiB, which no package information file is\n"},
-        {"missing/x", "missing/x: error: No such file or directory\n"},
+        {"missing", "missing: error: No such file or directory [cannot-read]\n"},
+        {"a-directory", "a-directory: error: Is a directory [not-a-regular-file]\n"},
+        {"a-fifo", "a-fifo: error: not a regular file [not-a-regular-file]\n"},
+        {"too-large", "too-large: error: larger than 1 MiB, which no package information file is [too-large]\n"},
+        {"missing/x", "missing/x: error: No such file or directory [cannot-read]\n"},
     };
     for (const auto &c : cases) {
         const CommandResult got = check_in(dir, {c.file});
@@ -133,95 +251,129 @@ TEST(PkginfoCheck, WhatCannotBeReadIsAnError)
     as_nobody.cwd = dir.path(".");
     const CommandResult got = run_pkginfo({"check", "secret"}, as_nobody);
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.out, std::string("secret: error: ") + std::strerror(EACCES) + "\n");
+    EXPECT_EQ(got.out, std::string("secret: error: ") + std::strerror(EACCES) + " [cannot-read]\n");
 }
 
 // 0 without an error, warnings or not; 1 with one, or with --werror any
-// finding; 2 for a usage error.  The count goes to stderr where there is
-// more than one file.
+// finding, which it then prints as an error; findings --ignore names are
+// neither printed nor counted; 2 for a usage error.  Nothing at all is
+// printed of a clean check; the count goes to stderr where there are
+// findings in more than one file.
 TEST(PkginfoCheck, StatusesAsACompilersAndTheCount)
 {
     const FixtureDir dir;
     dir.write("good", kGood);
-    dir.write("warned", std::string(kGood) + "Version: 2\n");
+    dir.write("warned", "Name: core\n.Version: v1\n.CardTypes: fp\n");
     dir.write("wrong", "Name: x\n");
+    const std::string warning =
+        "warned:2: warning: 'v1' is a version dpkg warns of: version number does not start with digit "
+        "[version-warning]\n";
+    const std::string as_error =
+        "warned:2: error: 'v1' is a version dpkg warns of: version number does not start with digit "
+        "[version-warning]\n";
+    const std::string wrong =
+        "wrong:1: error: no .Version entry [missing-entry]\nwrong:1: error: no .CardTypes entry [missing-entry]\n";
     const struct {
         std::vector<std::string> args;
         int status;
+        std::string out;
         std::string err;
     } cases[] = {
-        {{"good"}, 0, ""},
-        {{"warned"}, 0, ""},
-        {{"--werror", "warned"}, 1, ""},
-        {{"--werror", "good"}, 0, ""},
-        {{"wrong"}, 1, ""},
-        {{"good", "good"}, 0, "pkginfo: 0 errors and 0 warnings in 2 files\n"},
-        {{"good", "warned", "wrong"}, 1, "pkginfo: 2 errors and 1 warning in 3 files\n"},
-        {{"--json", "--werror", "warned", "good"}, 1, "pkginfo: 0 errors and 1 warning in 2 files\n"},
-        {{"--yaml", "good"}, 2, "pkginfo: unknown option '--yaml'\npkginfo: try 'pkginfo --help'\n"},
+        {{"good"}, 0, "", ""},
+        {{"good", "good", "good"}, 0, "", ""},
+        {{"warned"}, 0, warning, ""},
+        {{"--werror", "warned"}, 1, as_error, ""},
+        {{"--werror", "good"}, 0, "", ""},
+        {{"wrong"}, 1, wrong, ""},
+        {{"good", "warned", "wrong"}, 1, warning + wrong, "pkginfo: 2 errors and 1 warning in 3 files\n"},
+        {{"--werror", "good", "warned", "wrong"}, 1, as_error + wrong, "pkginfo: 3 errors and 0 warnings in 3 files\n"},
+        {{"--json", "--werror", "warned", "good"},
+         1,
+         "{\"path\":\"warned\",\"line\":2,\"severity\":\"error\",\"code\":\"version-warning\",\"text\":\"'v1' is a "
+         "version dpkg warns of: version number does not start with digit\"}\n",
+         "pkginfo: 1 error and 0 warnings in 2 files\n"},
+        {{"--ignore", "version-warning", "--werror", "warned", "good"}, 0, "", ""},
+        {{"--ignore=missing-entry", "wrong"}, 0, "", ""},
+        {{"--ignore", "near-miss,missing-entry", "--ignore", "empty", "warned", "wrong"},
+         0,
+         warning,
+         "pkginfo: 0 errors and 1 warning in 2 files\n"},
+        {{"--ignore", "missing-entry,version", "good"},
+         2,
+         "",
+         "pkginfo: no finding has the code 'version'\npkginfo: try 'pkginfo --help'\n"},
+        {{"--ignore", "", "good"}, 2, "", "pkginfo: no finding has the code ''\npkginfo: try 'pkginfo --help'\n"},
+        {{"--yaml", "good"}, 2, "", "pkginfo: unknown option '--yaml'\npkginfo: try 'pkginfo --help'\n"},
         {{"good", "--json"},
          2,
+         "",
          "pkginfo: options go before the operands, and '--json' comes after one\npkginfo: try 'pkginfo --help'\n"},
     };
     for (const auto &c : cases) {
+        std::string args;
+        for (const std::string &arg : c.args) {
+            args += " " + arg;
+        }
+        SCOPED_TRACE(args);
         const CommandResult got = check_in(dir, c.args);
-        EXPECT_EQ(got.status, c.status) << c.args.back();
-        EXPECT_EQ(got.err, c.err) << c.args.back();
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.out, c.out);
+        EXPECT_EQ(got.err, c.err);
     }
 }
 
-// A finding is one line wherever it goes: a file name with a line feed or
-// a terminal's escape is quoted as a message quotes it, on a pipe too.
-TEST(PkginfoCheck, AFindingIsOneLine)
+// A finding is one line wherever it goes, and names its file as given, as
+// gcc does, so that an editor opens it: only a control byte is escaped, on
+// a pipe and in every locale.
+TEST(PkginfoCheck, AFindingNamesItsFileAsGiven)
 {
     const FixtureDir dir;
-    dir.write("a\nb", "Name: x\n.Version: 1\n");
-    dir.write("c\x1b[2J", "Name: x\n.Version: 1\n");
-    const CommandResult got = check_in(dir, {"a\nb", "c\x1b[2J"});
-    EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.out, "'a'$'\\n''b': error: no .CardTypes entry\n'c'$'\\033''[2J': error: no .CardTypes entry\n");
-    // As the environment's locale has it, as messages quote them.
-    dir.write("caf\xc3\xa9", "Name: x\n.Version: 1\n");
-    const bool have_utf8 = std::setlocale(LC_ALL, "C.UTF-8") != nullptr;
-    std::setlocale(LC_ALL, "C");
+    const char *const names[] = {"my file", "a:b", "it's", "caf\xc3\xa9", "a\nb", "c\x1b[2J", "$(x)"};
+    const char *const shown[] = {"my file", "a:b", "it's", "caf\xc3\xa9", "a\\x0ab", "c\\x1b[2J", "$(x)"};
+    std::vector<std::string> args = {"check"};
+    std::string out;
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        dir.write(names[i], "Name: x\n.Version: 1\n");
+        args.push_back(names[i]);
+        out += std::string(shown[i]) + ":1: error: no .CardTypes entry [missing-entry]\n";
+    }
     for (const char *locale : {"C", "C.UTF-8"}) {
-        if (!have_utf8 && std::string(locale) != "C") {
-            continue;
-        }
         RunOptions options;
         options.cwd = dir.path(".");
         options.env = {std::string("LC_ALL=") + locale};
-        const CommandResult named = run_pkginfo({"check", "caf\xc3\xa9"}, options);
-        EXPECT_EQ(named.out, std::string(locale) == "C" ? "'caf'$'\\303\\251': error: no .CardTypes entry\n"
-                                                        : "caf\xc3\xa9: error: no .CardTypes entry\n")
-            << locale;
+        const CommandResult got = run_pkginfo(args, options);
+        EXPECT_EQ(got.status, 1) << locale;
+        EXPECT_EQ(got.out, out) << locale;
     }
 }
 
+// JSON keeps its keys: a line, null only for a file that cannot be read.
 TEST(PkginfoCheck, JsonReadBackByAParser)
 {
     if (run_shell({"sh"}, "command -v python3 >/dev/null").status != 0) {
         GTEST_SKIP() << "no python3 here to parse the JSON with";
     }
     const FixtureDir dir;
-    dir.write("info", "Name: core\nname: x\n.Version: 1 2\n");
+    dir.write("info", "name: core\n.Version: 1 2\n");
     const CommandResult got = run_shell(
         {"sh"},
         "cd " + sh_quoted(dir.path(".")) +
-            " && pkginfo check --json info | python3 -c 'import json, sys\n"
+            " && pkginfo check --json info missing | python3 -c 'import json, sys\n"
             "for line in sys.stdin.buffer:\n"
             "    d = json.loads(line)\n"
             "    print(\"|\".join(str(d[k]) for k in (\"path\", \"line\", \"severity\", \"code\", \"text\")))'");
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out,
-              "info|2|warning|near-miss|'name:' is no Name entry: keys are matched in their case\n"
-              "info|3|error|bad-version|'1 2' is no version, as dpkg says: version string has embedded spaces\n"
-              "info|None|error|missing-entry|no .CardTypes entry\n");
+              "info|2|error|bad-version|'1 2' is no version, as dpkg says: version string has embedded spaces\n"
+              "info|1|error|missing-entry|no Name entry\n"
+              "info|1|warning|near-miss|'name:' is no Name entry: keys are matched in their case\n"
+              "info|1|error|missing-entry|no .CardTypes entry\n"
+              "missing|None|error|cannot-read|No such file or directory\n");
 }
 
 // The tree: what list passes over is reported, a package removed while the
-// check runs is not, and a first operand that is a card type makes the
-// operands a filter.
+// check runs is not, a card's packages are held to their place, and a first
+// operand that is a card type makes the operands a filter.
 class PkginfoCheckTree : public InPrivateTree<> {
   protected:
     void lay_out() override
@@ -231,27 +383,50 @@ class PkginfoCheckTree : public InPrivateTree<> {
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/no-file/mount/.made", ""));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/a-file", ""));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/mount-file/mount", ""));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/tab\tname/mount/.pkginfo", kGood));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/tab\tname/mount/.pkginfo", info("tab name", "fp")));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/rp_boot/mount/.pkginfo", kGood));
         ASSERT_TRUE(write_tree_file("/tmp/sw/fp/x/0/p/mount/.pkginfo", kGood));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/1/0/p/mount/.pkginfo", kGood));
+        // Packages whose entries do not fit their place, or do.
+        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/2/0/renamed/mount/.pkginfo", info("other", "fp")));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/2/0/undeclared/mount/.pkginfo", info("undeclared", "cc, rp")));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/2/0/declared/mount/.pkginfo", info("declared", "cc,fp")));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/2/0/no-types/mount/.pkginfo", "Name: no-types\n.Version: 1\n"));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/5/0/unnamed/mount/.pkginfo", info("unnamed", "fp")));
+        // A clean card of several packages.
+        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/1/0/p/mount/.pkginfo", info("p", "cc")));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/1/0/q/mount/.pkginfo", info("q", "fp cc")));
+        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/1/1/r/mount/.pkginfo", info("r", "cc")));
         ASSERT_TRUE(write_tree_file("/tmp/sw/stray", ""));
     }
 
     void lay_out_root() override { ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", "Name: rp_boot\n")); }
+
+    static std::string info(const std::string &name, const std::string &card_types)
+    {
+        return "Name: " + name + "\n.Version: 1\n.CardTypes: " + card_types + "\n";
+    }
 };
 
 TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
 {
-    const std::string fp =
-        "/tmp/sw/fp/0/0/a-file: warning: a file where the layout has a package's directory\n"
-        "/tmp/sw/fp/0/0/broken/mount/.pkginfo: error: no .Version entry\n"
-        "/tmp/sw/fp/0/0/broken/mount/.pkginfo: error: no .CardTypes entry\n"
-        "/tmp/sw/fp/0/0/mount-file: warning: a file where the layout has the package's mount directory\n"
-        "/tmp/sw/fp/0/0/no-file/mount/.pkginfo: error: a package's directory without its file\n"
-        "/tmp/sw/fp/0/0/rp_boot: warning: not where the locator puts a package's file\n"
-        "'/tmp/sw/fp/0/0/tab'$'\\t''name': error: the package's name holds a control character: list --format "
-        "leaves it out, and list --shell too where it is a line feed\n";
+    const std::string fp0 =
+        "/tmp/sw/fp/0/0/a-file: warning: a file where the layout has a package's directory [off-layout]\n"
+        "/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .Version entry [missing-entry]\n"
+        "/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+        "/tmp/sw/fp/0/0/mount-file: warning: a file where the layout has the package's mount directory "
+        "[off-layout]\n"
+        "/tmp/sw/fp/0/0/no-file/mount/.pkginfo: error: a package's directory without its file [missing-file]\n"
+        "/tmp/sw/fp/0/0/rp_boot: warning: not where the locator puts a package's file [off-layout]\n"
+        "/tmp/sw/fp/0/0/tab\\x09name: error: the package's name holds a control character: list --format leaves "
+        "it out, and list --shell too where it is a line feed [unprintable-name]\n"
+        "/tmp/sw/fp/0/0/tab\\x09name/mount/.pkginfo:1: warning: the Name 'tab name' is not the name of the "
+        "package's directory, 'tab'$'\\t''name' [name-mismatch]\n";
+    const std::string fp2 =
+        "/tmp/sw/fp/2/0/no-types/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+        "/tmp/sw/fp/2/0/renamed/mount/.pkginfo:1: warning: the Name 'other' is not the name of the package's "
+        "directory, 'renamed' [name-mismatch]\n"
+        "/tmp/sw/fp/2/0/undeclared/mount/.pkginfo:3: warning: the .CardTypes 'cc, rp' do not name fp, the card "
+        "type the package is installed under [card-type-undeclared]\n";
     const struct {
         std::vector<std::string> operands;
         int status;
@@ -260,18 +435,28 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
     } cases[] = {
         {{},
          1,
-         "/.pkginfo: error: no .Version entry\n/.pkginfo: error: no .CardTypes entry\n"
-         "/tmp/sw/.private-root: warning: neither a card type's directory nor a slot of the unnamed type\n" +
-             fp +
-             "/tmp/sw/fp/x: warning: no decimal number, which a card's number is\n"
-             "/tmp/sw/stray: warning: neither a card type's directory nor a slot of the unnamed type\n",
-         "pkginfo: 6 errors and 6 warnings in 8 files\n"},
-        {{"fp", "0", "0"}, 1, fp, "pkginfo: 4 errors and 3 warnings in 6 files\n"},
+         "/.pkginfo:1: error: no .Version entry [missing-entry]\n"
+         "/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+         "/tmp/sw/.private-root: warning: neither a card type's directory nor a slot of the unnamed type "
+         "[off-layout]\n" +
+             fp0 + fp2 +
+             "/tmp/sw/fp/x: warning: no decimal number, which a card's number is [off-layout]\n"
+             "/tmp/sw/stray: warning: neither a card type's directory nor a slot of the unnamed type [off-layout]\n",
+         "pkginfo: 7 errors and 9 warnings in 15 files\n"},
+        {{"fp", "0", "0"}, 1, fp0, "pkginfo: 4 errors and 4 warnings in 6 files\n"},
+        {{"fp", "2"}, 1, fp2, "pkginfo: 1 error and 2 warnings in 4 files\n"},
+        // Nothing at all of a clean card, a unnamed one's included.
         {{"cc"}, 0, "", ""},
         {{"2", "1", "-1"}, 0, "", ""},
-        {{"fp", "33"}, 1, "", "pkginfo: no card fp 33 in /tmp/sw\n"},
+        {{"unnamed"}, 0, "", ""},
+        // An absent card is a finding too, beside the message.
+        {{"fp", "33"},
+         1,
+         "/tmp/sw/fp/33: error: no card fp 33 in /tmp/sw [absent-card]\n",
+         "pkginfo: no card fp 33 in /tmp/sw\n"},
+        {{"--ignore", "absent-card", "cc", "1", "2"}, 1, "", "pkginfo: no card cc 1 2 in /tmp/sw\n"},
         // Not a card type: a file of that name, which is not there.
-        {{"./fp"}, 1, "./fp: error: No such file or directory\n", ""},
+        {{"./fp"}, 1, "./fp: error: No such file or directory [cannot-read]\n", ""},
         {{"fp", "0", "0", "core"}, 2, "", "pkginfo: too many operands\npkginfo: try 'pkginfo --help'\n"},
     };
     for (const auto &c : cases) {
@@ -279,6 +464,42 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
         args.insert(args.end(), c.operands.begin(), c.operands.end());
         const CommandResult got = run(args);
         SCOPED_TRACE(args.size() > 1 ? args[1] : "whole tree");
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.out, c.out);
+        EXPECT_EQ(got.err, c.err);
+    }
+}
+
+// With no tree at all, a whole check is an error, where list lists
+// nothing; a card is absent as ever.
+TEST_F(PkginfoCheckTree, AMissingTreeIsAnError)
+{
+    ASSERT_NO_FATAL_FAILURE(lay_out_anew(RootTree::absent));
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err;
+    } cases[] = {
+        {{"check"},
+         1,
+         "/.pkginfo:1: error: no .Version entry [missing-entry]\n"
+         "/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+         "/tmp/sw: error: no software tree to check [missing-tree]\n",
+         ""},
+        {{"check", "--json", "--ignore", "missing-entry"},
+         1,
+         "{\"path\":\"/tmp/sw\",\"line\":null,\"severity\":\"error\",\"code\":\"missing-tree\",\"text\":\"no software "
+         "tree to check\"}\n",
+         ""},
+        {{"check", "fp"},
+         1,
+         "/tmp/sw/fp: error: no card of type fp in /tmp/sw [absent-card]\n",
+         "pkginfo: no card of type fp in /tmp/sw\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CommandResult got = run(c.args);
         EXPECT_EQ(got.status, c.status);
         EXPECT_EQ(got.out, c.out);
         EXPECT_EQ(got.err, c.err);
@@ -359,8 +580,8 @@ TEST(PkginfoCheck, ReadsAsTheReadersRead)
             for (std::size_t k = 0; k < keys.size(); ++k) {
                 char value[256];
                 const int code = readers[k](path.c_str(), value, sizeof value);
-                const bool said_missing =
-                    found.find(std::string(": error: no ") + keys[k] + " entry\n") != std::string::npos;
+                const bool said_missing = found.find(std::string(":1: error: no ") + keys[k] +
+                                                     " entry [missing-entry]\n") != std::string::npos;
                 EXPECT_EQ(code == ENOENT, said_missing) << keys[k];
                 missing_agreed += (code == ENOENT) == said_missing ? 1 : 0;
                 const Written author = written(contents[static_cast<std::size_t>(i)], keys[k]);
@@ -379,4 +600,132 @@ TEST(PkginfoCheck, ReadsAsTheReadersRead)
     std::printf("%d generated files: check and the readers agree on %zu missing entries and %zu values\n", kFiles,
                 missing_agreed, lost_agreed);
     EXPECT_EQ(missing_agreed, std::size_t{kFiles} * keys.size());
+}
+
+namespace {
+
+// The value of the field `name` in a stanza of dpkg's status file, or the
+// empty string.
+std::string stanza_field(const std::string &stanza, const std::string &name)
+{
+    const std::string start = name + ": ";
+    for (std::size_t at = 0; at < stanza.size();) {
+        const std::size_t end = std::min(stanza.find('\n', at), stanza.size());
+        if (stanza.compare(at, start.size(), start) == 0) {
+            return stanza.substr(at + start.size(), end - at - start.size());
+        }
+        at = end + 1;
+    }
+    return {};
+}
+
+} // namespace
+
+// Real packages, as dpkg keeps them on this machine: each stanza of its
+// status file written as a package file, its own lines (Version:,
+// Depends:, Description: and the rest) below the three entries.  None
+// gives a finding but for its version, which is refused (bad-version) or
+// warned of (version-warning) exactly where dpkg --validate-version says
+// so: over the real versions, and versions made from some of them that
+// dpkg refuses or warns of.
+TEST(PkginfoCheck, RealPackagesAsDpkgKeepsThem)
+{
+    constexpr char kStatus[] = "/var/lib/dpkg/status";
+    std::FILE *status_file = std::fopen(kStatus, "re");
+    if (status_file == nullptr) {
+        GTEST_SKIP() << "no " << kStatus << " here: no real package data to check";
+    }
+    std::string status;
+    char chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, status_file)) > 0;) {
+        status.append(chunk, got);
+    }
+    std::fclose(status_file);
+    if (run_shell({"sh"}, "command -v dpkg >/dev/null").status != 0) {
+        GTEST_SKIP() << "no dpkg here to judge the versions";
+    }
+    struct Package {
+        std::string name;
+        std::string version;
+        std::string stanza;
+        int dpkg = -1; // dpkg --validate-version's status
+    };
+    std::vector<Package> packages;
+    std::size_t real = 0;
+    for (std::size_t at = 0; at < status.size();) {
+        const std::size_t end = std::min(status.find("\n\n", at), status.size());
+        const std::string stanza = status.substr(at, end - at);
+        at = end + 2;
+        const std::string name = stanza_field(stanza, "Package");
+        const std::string version = stanza_field(stanza, "Version");
+        if (name.empty() || version.empty()) {
+            continue;
+        }
+        packages.push_back({name, version, stanza});
+        if (++real % 8 == 0) {
+            for (const std::string &made :
+                 {std::string(), version + "-", "a" + version, version + " x", ":" + version, version + "_1"}) {
+                packages.push_back({name, made, stanza});
+            }
+        }
+    }
+    ASSERT_GT(packages.size(), 0U) << "no stanza with a Package and a Version in " << kStatus;
+    const FixtureDir dir;
+    std::string versions;
+    for (const Package &package : packages) {
+        versions += package.version + "\n";
+    }
+    dir.write("versions", versions);
+    const CommandResult judged =
+        run_shell({"sh"}, "while IFS= read -r v; do dpkg --validate-version -- \"$v\" 2>/dev/null; echo $?; done <" +
+                              sh_quoted(dir.path("versions")));
+    ASSERT_EQ(judged.status, 0) << judged.err;
+    std::size_t line = 0;
+    for (std::size_t at = 0; at < judged.out.size() && line < packages.size(); ++line) {
+        const std::size_t end = judged.out.find('\n', at);
+        packages[line].dpkg = std::stoi(judged.out.substr(at, end - at));
+        at = end + 1;
+    }
+    ASSERT_EQ(line, packages.size()) << "dpkg judged " << line << " versions of " << packages.size();
+    // A run of check a batch, well within the runner's deadline under
+    // emulation.
+    constexpr std::size_t kBatch = 300;
+    std::size_t findings = 0;
+    std::size_t agreed = 0;
+    std::size_t refused = 0;
+    std::size_t warned = 0;
+    for (std::size_t first = 0; first < packages.size(); first += kBatch) {
+        std::vector<std::string> names;
+        for (std::size_t i = first; i < std::min(first + kBatch, packages.size()); ++i) {
+            names.push_back("p" + std::to_string(i));
+            dir.write(names.back(), "Name: " + packages[i].name + "\n.Version: " + packages[i].version +
+                                        "\n.CardTypes: fp\n" + packages[i].stanza + "\n");
+        }
+        const CommandResult got = check_in(dir, names);
+        ASSERT_NE(got.status, 2) << got.err;
+        // The codes found, by file.
+        std::map<std::string, std::string> codes;
+        for (std::size_t at = 0; at < got.out.size();) {
+            const std::size_t end = got.out.find('\n', at);
+            const std::string finding = got.out.substr(at, end - at);
+            at = end + 1;
+            const std::size_t code = finding.rfind(" [");
+            codes[finding.substr(0, finding.find(':'))] += finding.substr(code + 1) + " ";
+            ++findings;
+        }
+        for (std::size_t i = first; i < first + names.size(); ++i) {
+            const Package &package = packages[i];
+            const std::string expected = package.dpkg == 2   ? "[bad-version] "
+                                         : package.dpkg == 1 ? "[version-warning] "
+                                                             : "";
+            const std::string &found = codes["p" + std::to_string(i)];
+            EXPECT_EQ(found, expected) << package.name << " " << package.version << ": dpkg says " << package.dpkg;
+            agreed += found == expected ? 1 : 0;
+            refused += package.dpkg == 2 ? 1 : 0;
+            warned += package.dpkg == 1 ? 1 : 0;
+        }
+    }
+    std::printf("%zu package files from the %zu packages of %s: %zu findings; check and dpkg agree on %zu "
+                "versions (%zu refused, %zu warned of)\n",
+                packages.size(), real, kStatus, findings, agreed, refused, warned);
 }

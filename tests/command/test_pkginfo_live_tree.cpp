@@ -108,7 +108,8 @@ TEST(PkginfoLiveTree, PackagesRemovedWhileCheckRunsArePassedOver)
     const auto in_card = [](int i) { return "/tmp/sw/cc/1/2/p" + std::to_string(i); };
     const auto aside = [](int i) { return "/tmp/sw/aside/p" + std::to_string(i); };
     for (int i = 0; i < kPackages; ++i) {
-        ASSERT_TRUE(write_tree_file(in_card(i) + "/mount/.pkginfo", "Name: p\n.Version: 1\n.CardTypes: cc\n"));
+        ASSERT_TRUE(write_tree_file(in_card(i) + "/mount/.pkginfo",
+                                    "Name: p" + std::to_string(i) + "\n.Version: 1\n.CardTypes: cc\n"));
     }
     ASSERT_TRUE(write_tree_file("/tmp/sw/aside/.made", ""));
     const RacingProcess remover([&] {
