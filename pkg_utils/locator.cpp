@@ -1,4 +1,5 @@
 #include "api.h"
+#include "layout.h"
 #include "pkg_utils.h"
 
 #include <algorithm>
@@ -23,10 +24,10 @@ constexpr CardDir kCardDirs[] = {card_dir("rp"), card_dir("fp"), card_dir("cc"),
 constexpr int kCardTypes = sizeof kCardDirs / sizeof kCardDirs[0];
 static_assert(kCardTypes == PKG_CARD_UNNAMED + 1, "a directory name for every card-type code");
 
-constexpr char kRoot[] = "/tmp/sw/";
-constexpr char kTail[] = "/mount/.pkginfo";
-constexpr char kBootPrefix[] = "rp_boot";
-constexpr char kBootPath[] = "/.pkginfo";
+using pkg_layout::kBootPath;
+using pkg_layout::kBootPrefix;
+using pkg_layout::kTail;
+using pkg_layout::kTree;
 
 // A number's decimal digits, sign included, in a buffer of its own, so that
 // the whole path's layout is known before anything is written.
@@ -146,9 +147,10 @@ PKG_UTILS_API void pkg_get_pkginfo_path(int card_type, int slot, int subslot, co
     const Decimal subslot_text(subslot == -1 ? 0 : subslot);
     BoundedText path(buf, size);
     // The name first: it may lie in buf, where the text before it goes.
-    path.place((sizeof kRoot - 1) + card_dir.length + 1 + slot_text.length() + 1 + subslot_text.length() + 1, package,
-               name_length);
-    path.append(kRoot);
+    path.place((sizeof kTree - 1) + 1 + card_dir.length + 1 + slot_text.length() + 1 + subslot_text.length() + 1,
+               package, name_length);
+    path.append(kTree);
+    path.append("/");
     path.append(card_dir.name, card_dir.length);
     path.append("/");
     path.append(slot_text);
@@ -156,6 +158,7 @@ PKG_UTILS_API void pkg_get_pkginfo_path(int card_type, int slot, int subslot, co
     path.append(subslot_text);
     path.append("/");
     path.skip(name_length);
+    path.append("/");
     path.append(kTail);
     path.terminate();
 }

@@ -75,15 +75,15 @@ bool declares(const char *card_types, const char *type)
 // The packages of the tree, and what a listing passes over.
 class TreeCheck final : public TreeWalk {
   public:
-    TreeCheck(const ListFilter &filter, Report &report) : TreeWalk(filter), report_(report) {}
+    TreeCheck(const Request &request, Report &report) : TreeWalk(request.filter, request.root), report_(report) {}
 
     std::size_t files() const { return files_; }
 
   private:
-    void package(Record *record) override
+    void package(Record *record, const char *path) override
     {
         CheckedEntries entries{};
-        if (record->package == nullptr) {
+        if (path == nullptr) {
             // The boot packages' file is there or not.
             const PackageFile file(record->path);
             if (file.status() != kNotThere) {
@@ -92,13 +92,9 @@ class TreeCheck final : public TreeWalk {
             }
             return;
         }
-        // The package's directory, the path less its mount/.pkginfo, held
-        // open, so that its file is looked for in that directory however
-        // it is renamed meanwhile: a package removed whole, its directory
-        // renamed away, is passed over.
-        PathBuffer path;
-        const std::size_t length = std::strlen(record->path) - std::strlen("/mount/.pkginfo");
-        std::snprintf(path, sizeof path, "%.*s", static_cast<int>(length), record->path);
+        // The package's directory, held open, so that its file is looked
+        // for in that directory however it is renamed meanwhile: a package
+        // removed whole, its directory renamed away, is passed over.
         const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0 && errno == ENOENT) {
             return;
@@ -112,7 +108,7 @@ class TreeCheck final : public TreeWalk {
             }
             return;
         }
-        const PackageFile file(dir, "mount/.pkginfo", record->path);
+        const PackageFile file(dir, pkg_layout::kTail, record->path);
         if (file.status() == kNotThere) {
             report_.add(record->path, 0, Finding::missing_file, "a package's directory without its file");
         } else if (file.error() == ENOTDIR) {
@@ -158,11 +154,11 @@ class TreeCheck final : public TreeWalk {
         }
     }
 
-    void absent_card(const char *card, const char *dir) override
+    void absent_card(const char *card, const char *dir, const char *tree) override
     {
-        TreeWalk::absent_card(card, dir);
+        TreeWalk::absent_card(card, dir, tree);
         Text text;
-        report_.add(dir, 0, Finding::absent_card, text.words("no card ").words(card).words(" in /tmp/sw").text());
+        report_.add(dir, 0, Finding::absent_card, text.words("no card ").words(card).words(" in ").words(tree).text());
     }
 
     void missing_tree(const char *tree) override
@@ -197,7 +193,7 @@ Status run_check(const Request &request)
             check_file(PackageFile(request.files[i]), report, &entries);
         }
     } else {
-        TreeCheck tree(request.filter, report);
+        TreeCheck tree(request, report);
         walked = tree.walk();
         files = tree.files();
     }

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace pkginfo {
 
@@ -143,7 +144,7 @@ void put_option_help(const Option &option, const char *help)
 
 } // namespace
 
-void put_subcommand_help(const Subcommand &subcommand, const Option &help)
+void put_subcommand_help(const Subcommand &subcommand, const Option *common)
 {
     put_usage(subcommand, "usage:");
     char summary[128];
@@ -153,12 +154,13 @@ void put_subcommand_help(const Subcommand &subcommand, const Option &help)
     std::fputc('\n', stdout);
     put_word_help(subcommand.forms, subcommand.options);
     std::fputs("\nOptions:\n", stdout);
-    for (const Option *option = subcommand.options; option->name != nullptr; ++option) {
-        char same[64];
-        std::snprintf(same, sizeof same, "the same as --%s", option->help == nullptr ? option[-1].name : "");
-        put_option_help(*option, option->help != nullptr ? option->help : same);
+    for (const Option *list : {subcommand.options, common}) {
+        for (const Option *option = list; option->name != nullptr; ++option) {
+            char same[64];
+            std::snprintf(same, sizeof same, "the same as --%s", option->help == nullptr ? option[-1].name : "");
+            put_option_help(*option, option->help != nullptr ? option->help : same);
+        }
     }
-    put_option_help(help, help.help);
     std::fputs("\nExit status: ", stdout);
     put_wrapped(subcommand.statuses, 13, 0);
     if (subcommand.more_help != nullptr) {
@@ -167,13 +169,14 @@ void put_subcommand_help(const Subcommand &subcommand, const Option &help)
     std::fputs("See pkginfo(1).\n", stdout);
 }
 
-void put_command_help(const Subcommand *subcommands, std::size_t count)
+void put_command_help(const Subcommand *subcommands, std::size_t count, const Option &root)
 {
     const char *lead = "usage:";
     for (std::size_t i = 0; i < count; ++i) {
         put_usage(subcommands[i], lead);
         lead = "      ";
     }
+    std::printf("       pkginfo --%s %s SUBCOMMAND ...\n", root.name, root.argument);
     std::fputs("       pkginfo SUBCOMMAND --help\n"
                "       pkginfo --help | --version\n"
                "\n"
@@ -188,7 +191,10 @@ void put_command_help(const Subcommand *subcommands, std::size_t count)
     std::fputc('\n', stdout);
     const Option no_options[] = {{}};
     put_word_help("TYPE SLOT SUBSLOT PACKAGE FILE FORMAT V1 OP", no_options);
-    std::fputs("\nOptions go before the operands, and may be abbreviated.\n"
+    std::fputc('\n', stdout);
+    put_option_help(root, root.help);
+    std::fputs("\nOptions go before the operands, and may be abbreviated; --root also goes\n"
+               "among a subcommand's.\n"
                "Exit status: 0 success, 1 what was asked for is not there (for\n"
                "compare-versions: the relation does not hold), 2 a usage error or any\n"
                "other failure.  See pkginfo(1).\n",

@@ -10,13 +10,14 @@
 namespace pkginfo {
 
 // `pkginfo SUBCOMMAND --help`: its synopsis, the words and options it
-// takes, `help` (the --help every subcommand has) among them, and its
-// exit statuses.
-void put_subcommand_help(const Subcommand &subcommand, const Option &help);
+// takes, then `common` (those it reads besides its own, ended by an empty
+// one), and its exit statuses.
+void put_subcommand_help(const Subcommand &subcommand, const Option *common);
 
 // `pkginfo --help`: the synopsis and summary of each of the `count`
-// subcommands, and the words they take.
-void put_command_help(const Subcommand *subcommands, std::size_t count);
+// subcommands, the words they take, and `root`, the option that says
+// where the tree lies.
+void put_command_help(const Subcommand *subcommands, std::size_t count, const Option &root);
 
 } // namespace pkginfo
 

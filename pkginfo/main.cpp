@@ -34,12 +34,12 @@ using pkginfo::usage_error;
 
 // What getopt_long returns for each long option without a letter: values
 // above every char, so that none is taken for a short option.
-enum OptionValue { kVersionOption = 0x100, kWerrorOption, kIgnoreOption, kFormOption };
+enum OptionValue { kVersionValue = 0x100, kWerrorValue, kIgnoreValue, kRootValue, kFormValue };
 
 // What getopt_long returns for the option of the form `format`.
 constexpr int form_option(Format format)
 {
-    return kFormOption + static_cast<int>(format);
+    return kFormValue + static_cast<int>(format);
 }
 
 // The options of the subcommands that print entries, each choosing a form
@@ -54,90 +54,30 @@ constexpr Option kFormatOptions[] = {
 // check's: the form of its findings, and how strict it is.
 constexpr Option kCheckOptions[] = {
     {"json", '\0', nullptr, form_option(Format::json), "as JSON, an object a finding", true},
-    {"werror", '\0', nullptr, kWerrorOption, "prints and counts every warning as an error, for a strict build", false},
-    {"ignore", 'e', "CODES", kIgnoreOption, "passes over the findings of CODES: neither printed nor counted", false},
+    {"werror", '\0', nullptr, kWerrorValue, "prints and counts every warning as an error, for a strict build", false},
+    {"ignore", 'e', "CODES", kIgnoreValue, "passes over the findings of CODES: neither printed nor counted", false},
     {},
 };
 constexpr Option kNoOptions[] = {{}};
-// Every subcommand's, besides its own.
-constexpr Option kHelpOptions[] = {{"help", 'h', nullptr, 'h', "prints this help", false}, {}};
-constexpr Option kHelpOption = kHelpOptions[0];
-static_assert(kHelpOption.value == 'h', "help.cpp names --help by its letter");
+constexpr Option kRoot = {
+    "root", '\0', "DIR", kRootValue, "finds the tree and the boot packages' file below DIR, as dpkg --root does",
+    false};
+constexpr Option kHelp = {"help", 'h', nullptr, 'h', "prints this help", false};
+static_assert(kHelp.value == 'h', "help.cpp names --help by its letter");
+// Every subcommand's that reads options, after its own: where the tree
+// lies, and the help.  compare-versions takes every word for an operand
+// and has its help alone.
+constexpr Option kCommonOptions[] = {kRoot, kHelp, {}};
+constexpr Option kHelpOnly[] = {kHelp, {}};
 // The command's own.
 constexpr Option kCommandOptions[] = {
-    kHelpOption, {"version", '\0', nullptr, kVersionOption, "prints the version", false}, {}};
-
-// How many of `options` a long option word (--name or --name=value)
-// could stand for.
-int options_meant(const char *word, const Option *options)
-{
-    const char *name = word + 2;
-    const std::size_t length = std::strcspn(name, "=");
-    int meant = 0;
-    for (const Option *known = options; known->name != nullptr; ++known) {
-        meant += std::strncmp(known->name, name, length) == 0 ? 1 : 0;
-    }
-    return meant;
-}
-
-// The option of `options` that a word of the command line spells: a
-// letter (-f), or a long name or the start of one only (--form=x); null
-// for none or for several.
-const Option *option_spelled(const char *word, const Option *options)
-{
-    const Option *spelled = nullptr;
-    if (std::strncmp(word, "--", 2) != 0) {
-        for (const Option *known = options; known->name != nullptr; ++known) {
-            spelled = known->letter == word[1] ? known : spelled;
-        }
-        return spelled;
-    }
-    const char *name = word + 2;
-    const std::size_t length = std::strcspn(name, "=");
-    int starting = 0;
-    for (const Option *known = options; known->name != nullptr; ++known) {
-        if (std::strncmp(known->name, name, length) == 0) {
-            if (known->name[length] == '\0') {
-                return known;
-            }
-            spelled = known;
-            ++starting;
-        }
-    }
-    return starting == 1 ? spelled : nullptr;
-}
-
-// Reports what getopt_long refused in `options`: an unknown or ambiguous
-// option, or one given an argument it does not take or not given one it
-// needs.
-Status refused_option(char **args, const Option *options)
-{
-    const char *word = args[optind - 1];
-    if (optopt != 0) {
-        const Option *known = option_spelled(word, options);
-        known = known != nullptr ? known : option_spelled(word, kHelpOptions);
-        if (known != nullptr && known->value == optopt) {
-            char spelled[32];
-            if (std::strncmp(word, "--", 2) != 0) {
-                std::snprintf(spelled, sizeof spelled, "-%c", known->letter);
-            } else {
-                std::snprintf(spelled, sizeof spelled, "--%s", known->name);
-            }
-            return usage_error(known->argument != nullptr ? "option '%s' needs an argument"
-                                                          : "option '%s' takes no argument",
-                               spelled);
-        }
-        const char letter[] = {'-', static_cast<char>(optopt), '\0'};
-        return usage_error("unknown option '%s'", letter);
-    }
-    return usage_error(options_meant(word, options) > 1 ? "option '%s' is ambiguous" : "unknown option '%s'", word);
-}
+    kRoot, kHelp, {"version", '\0', nullptr, kVersionValue, "prints the version", false}, {}};
 
 constexpr char kIdentityForms[] = "FILE\nTYPE SLOT SUBSLOT PACKAGE";
 constexpr char kEntryStatuses[] =
     "0 success, 1 the file or the entry is not there, 2 a usage error or any other failure.";
 
-const Subcommand kSubcommands[] = {
+constexpr Subcommand kSubcommands[] = {
     {"path", "TYPE SLOT SUBSLOT PACKAGE", "prints the path of a package's file in the tree",
      "0 success, 2 a usage error or any other failure.", Operands::identity, kNoOptions, pkginfo::run_path, nullptr,
      nullptr},
@@ -164,6 +104,142 @@ const Subcommand kSubcommands[] = {
      pkginfo::run_compare_versions, nullptr, nullptr},
 };
 
+// The options in `options`, up to the empty one that ends them.
+constexpr std::size_t count_of(const Option *options)
+{
+    std::size_t count = 0;
+    while (options[count].name != nullptr) {
+        ++count;
+    }
+    return count;
+}
+
+// The most options a subcommand reads, its own and the common ones, or the
+// command: getopt_long's arrays are this large.
+constexpr std::size_t kMostOptions = 8;
+
+constexpr bool every_table_fits()
+{
+    // A loop, as std::any_of is constexpr only from C++20.
+    for (const Subcommand &subcommand : kSubcommands) {
+        // cppcheck-suppress useStlAlgorithm
+        if (count_of(subcommand.options) + count_of(kCommonOptions) > kMostOptions) {
+            return false;
+        }
+    }
+    return count_of(kCommandOptions) <= kMostOptions;
+}
+static_assert(every_table_fits(), "kMostOptions holds every subcommand's options and the command's");
+
+// The options a run reads, in one list, and getopt_long's arrays of them.
+class OptionSet {
+  public:
+    // `own`, then `common`, both ended by an empty option.
+    OptionSet(const Option *own, const Option *common)
+    {
+        char *letter = letters_;
+        *letter++ = '+'; // operands end the options, so that a SUBSLOT of -1 is an operand
+        for (const Option *list : {own, common}) {
+            for (const Option *known = list; known->name != nullptr && count_ < kMostOptions; ++known) {
+                options_[count_] = *known;
+                longs_[count_] = {known->name, known->argument != nullptr ? required_argument : no_argument, nullptr,
+                                  known->value};
+                ++count_;
+                if (known->letter != '\0') {
+                    *letter++ = known->letter;
+                    if (known->argument != nullptr) {
+                        *letter++ = ':';
+                    }
+                }
+            }
+        }
+        options_[count_] = {};
+        longs_[count_] = {};
+        *letter = '\0';
+    }
+
+    const Option *options() const { return options_; }
+    const option *longs() const { return longs_; }
+    const char *letters() const { return letters_; }
+
+  private:
+    Option options_[kMostOptions + 1] = {};
+    option longs_[kMostOptions + 1] = {};
+    char letters_[2 * kMostOptions + 2] = "";
+    std::size_t count_ = 0;
+};
+
+// The options of `options` whose long name begins with that of the word
+// --name or --name=value: how many, and the one it spells, exactly or
+// as the only one it begins, or null.
+struct Spelled {
+    int starting;
+    const Option *option;
+};
+
+Spelled long_option_spelled(const char *word, const Option *options)
+{
+    const char *name = word + 2;
+    const std::size_t length = std::strcspn(name, "=");
+    Spelled spelled = {0, nullptr};
+    const Option *last = nullptr;
+    for (const Option *known = options; known->name != nullptr; ++known) {
+        if (std::strncmp(known->name, name, length) == 0) {
+            if (known->name[length] == '\0') {
+                spelled.option = known;
+            }
+            last = known;
+            ++spelled.starting;
+        }
+    }
+    if (spelled.option == nullptr && spelled.starting == 1) {
+        spelled.option = last;
+    }
+    return spelled;
+}
+
+// The option of `options` that a word of the command line spells: a
+// letter (-f), or a long name or the start of one only (--form=x); null
+// for none or for several.
+const Option *option_spelled(const char *word, const Option *options)
+{
+    if (std::strncmp(word, "--", 2) == 0) {
+        return long_option_spelled(word, options).option;
+    }
+    for (const Option *known = options; known->name != nullptr; ++known) {
+        if (known->letter == word[1]) {
+            return known;
+        }
+    }
+    return nullptr;
+}
+
+// Reports what getopt_long refused in `options`: an unknown or ambiguous
+// option, or one given an argument it does not take or not given one it
+// needs.
+Status refused_option(char **args, const Option *options)
+{
+    const char *word = args[optind - 1];
+    if (optopt != 0) {
+        const Option *known = option_spelled(word, options);
+        if (known != nullptr && known->value == optopt) {
+            char spelled[32];
+            if (std::strncmp(word, "--", 2) != 0) {
+                std::snprintf(spelled, sizeof spelled, "-%c", known->letter);
+            } else {
+                std::snprintf(spelled, sizeof spelled, "--%s", known->name);
+            }
+            return usage_error(known->argument != nullptr ? "option '%s' needs an argument"
+                                                          : "option '%s' takes no argument",
+                               spelled);
+        }
+        const char letter[] = {'-', static_cast<char>(optopt), '\0'};
+        return usage_error("unknown option '%s'", letter);
+    }
+    return usage_error(
+        long_option_spelled(word, options).starting > 1 ? "option '%s' is ambiguous" : "unknown option '%s'", word);
+}
+
 // Marks the codes of `codes`, separated by commas, as ignored: false
 // after a usage error for a code no finding has.
 bool ignore_codes(const char *codes, pkginfo::Ignored *ignored)
@@ -185,36 +261,31 @@ bool ignore_codes(const char *codes, pkginfo::Ignored *ignored)
     }
 }
 
-// Makes getopt_long's arrays of `options` and --help, unless they have
-// it: `longs`, of room for `room` entries, the terminator included, and
-// `letters`, of at least 2 * room + 2 bytes.
-void getopt_arrays(const Option *options, option *longs, std::size_t room, char *letters)
+// Takes the option `c`, of the value `value`, into `request`: kSuccess or a
+// usage error.
+Status take_option(int c, const char *value, Request *request)
 {
-    std::size_t count = 0;
-    char *letter = letters;
-    *letter++ = '+'; // operands end the options, so that a SUBSLOT of -1 is an operand
-    bool has_help = false;
-    const auto add = [&](const Option &known) {
-        if (count + 1 < room) {
-            longs[count++] = {known.name, known.argument != nullptr ? required_argument : no_argument, nullptr,
-                              known.value};
-        }
-        if (known.letter != '\0') {
-            *letter++ = known.letter;
-            if (known.argument != nullptr) {
-                *letter++ = ':';
-            }
-        }
-        has_help = has_help || known.value == kHelpOption.value;
-    };
-    for (const Option *known = options; known->name != nullptr; ++known) {
-        add(*known);
+    switch (c) {
+    case kWerrorValue:
+        request->werror = true;
+        return pkginfo::kSuccess;
+    case kIgnoreValue:
+        return ignore_codes(value, &request->ignored) ? pkginfo::kSuccess : pkginfo::kFailure;
+    case kRootValue:
+        return pkginfo::take_root(value, &request->root);
+    default:
+        break;
     }
-    if (!has_help) {
-        add(kHelpOption);
+    // -f, --format and --showformat take the caller's format.
+    const Format chosen = c == 'f' ? Format::custom : static_cast<Format>(c - kFormValue);
+    if (request->format != Format::people && request->format != chosen) {
+        return usage_error(request->format == Format::custom || chosen == Format::custom
+                               ? "--format excludes --shell and --json"
+                               : "--shell and --json exclude each other");
     }
-    longs[count] = {};
-    *letter = '\0';
+    request->format = chosen;
+    request->custom = chosen == Format::custom ? value : request->custom;
+    return pkginfo::kSuccess;
 }
 
 // Reads the options of `subcommand` from `args` into `request`: a usage
@@ -222,37 +293,19 @@ void getopt_arrays(const Option *options, option *longs, std::size_t room, char 
 // kNotThere after printing its help.
 Status read_options(const Subcommand &subcommand, int count, char **args, Request *request)
 {
-    option longs[8];
-    char letters[2 * std::size(longs) + 2];
-    getopt_arrays(subcommand.options, longs, std::size(longs), letters);
+    const OptionSet set(subcommand.options, kCommonOptions);
     optind = 0;
-    for (int c; (c = getopt_long(count, args, letters, longs, nullptr)) != -1;) {
+    for (int c; (c = getopt_long(count, args, set.letters(), set.longs(), nullptr)) != -1;) {
         if (c == '?' || c == ':') {
-            return refused_option(args, subcommand.options);
+            return refused_option(args, set.options());
         }
-        if (c == 'h') {
-            pkginfo::put_subcommand_help(subcommand, kHelpOption);
+        if (c == kHelp.value) {
+            pkginfo::put_subcommand_help(subcommand, kCommonOptions);
             return pkginfo::kNotThere;
         }
-        if (c == kWerrorOption) {
-            request->werror = true;
-            continue;
+        if (const Status status = take_option(c, optarg, request); status != pkginfo::kSuccess) {
+            return status;
         }
-        if (c == kIgnoreOption) {
-            if (!ignore_codes(optarg, &request->ignored)) {
-                return pkginfo::kFailure;
-            }
-            continue;
-        }
-        // -f, --format and --showformat take the caller's format.
-        const Format chosen = c == 'f' ? Format::custom : static_cast<Format>(c - kFormOption);
-        if (request->format != Format::people && request->format != chosen) {
-            return usage_error(request->format == Format::custom || chosen == Format::custom
-                                   ? "--format excludes --shell and --json"
-                                   : "--shell and --json exclude each other");
-        }
-        request->format = chosen;
-        request->custom = chosen == Format::custom ? optarg : request->custom;
     }
     if (request->custom != nullptr) {
         char fault[4096];
@@ -270,38 +323,46 @@ Status read_options(const Subcommand &subcommand, int count, char **args, Reques
     return pkginfo::kSuccess;
 }
 
-// Runs the subcommand args[0] with the words after it.
-Status run(int count, char **args)
+// The row of the subcommand named `name`, or null.
+const Subcommand *subcommand_named(const char *name)
 {
-    const Subcommand *subcommand = nullptr;
     for (const Subcommand &candidate : kSubcommands) {
-        if (std::strcmp(args[0], candidate.name) == 0) {
-            subcommand = &candidate;
+        if (std::strcmp(name, candidate.name) == 0) {
+            return &candidate;
         }
     }
+    return nullptr;
+}
+
+// Runs the subcommand args[0] with the words after it, below `root`.
+Status run(int count, char **args, const char *root)
+{
+    const Subcommand *subcommand = subcommand_named(args[0]);
     if (subcommand == nullptr) {
         return usage_error("unknown subcommand '%s'", args[0]);
     }
+    pkginfo::point_usage_errors_at(subcommand->name);
     Request request;
+    request.root = root;
     request.entry = subcommand->entry;
-    Status status = pkginfo::kSuccess;
+    int first_operand = 1;
     if (subcommand->operands == Operands::three_words) {
-        // Every word is an operand, as dpkg takes "1 lt --1"; help is asked
-        // for alone.
+        // Every word is an operand, as dpkg takes "1 lt --1", but a leading
+        // "--"; help is asked for alone.
         if (count == 2 && (std::strcmp(args[1], "--help") == 0 || std::strcmp(args[1], "-h") == 0)) {
-            pkginfo::put_subcommand_help(*subcommand, kHelpOption);
+            pkginfo::put_subcommand_help(*subcommand, kHelpOnly);
             return pkginfo::kSuccess;
         }
-        optind = 1;
+        first_operand = count > 1 && std::strcmp(args[1], "--") == 0 ? 2 : 1;
     } else {
-        status = read_options(*subcommand, count, args, &request);
-        if (status == pkginfo::kNotThere) {
-            return pkginfo::kSuccess; // the help was asked for
+        const Status status = read_options(*subcommand, count, args, &request);
+        if (status != pkginfo::kSuccess) {
+            return status == pkginfo::kNotThere ? pkginfo::kSuccess : status; // kNotThere: the help was asked for
         }
+        first_operand = optind;
     }
-    if (status == pkginfo::kSuccess) {
-        status = pkginfo::read_operands(subcommand->operands, args + optind, count - optind, &request);
-    }
+    const Status status =
+        pkginfo::read_operands(subcommand->operands, args + first_operand, count - first_operand, &request);
     return status == pkginfo::kSuccess ? subcommand->run(request) : status;
 }
 
@@ -349,23 +410,26 @@ int main(int argc, char **argv)
     }
     pkginfo::open_standard_output();
     opterr = 0;
-    option longs[4];
-    char letters[2 * std::size(longs) + 2];
-    getopt_arrays(kCommandOptions, longs, std::size(longs), letters);
-    for (int c; (c = getopt_long(argc, argv, letters, longs, nullptr)) != -1;) {
-        switch (c) {
-        case 'h':
-            pkginfo::put_command_help(kSubcommands, std::size(kSubcommands));
+    const OptionSet set(kCommandOptions, kNoOptions);
+    const char *root = "";
+    for (int c; (c = getopt_long(argc, argv, set.letters(), set.longs(), nullptr)) != -1;) {
+        if (c == kHelp.value) {
+            pkginfo::put_command_help(kSubcommands, std::size(kSubcommands), kRoot);
             return finish(pkginfo::kSuccess);
-        case kVersionOption:
+        }
+        if (c == kVersionValue) {
             std::printf("pkginfo %s\n", PKG_UTILS_VERSION_STRING);
             return finish(pkginfo::kSuccess);
-        default:
-            return refused_option(argv, kCommandOptions);
+        }
+        if (c != kRootValue) {
+            return refused_option(argv, set.options());
+        }
+        if (pkginfo::take_root(optarg, &root) != pkginfo::kSuccess) {
+            return pkginfo::kFailure;
         }
     }
     if (optind >= argc) {
         return usage_error("no subcommand");
     }
-    return finish(run(argc - optind, argv + optind));
+    return finish(run(argc - optind, argv + optind, root));
 }

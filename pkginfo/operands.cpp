@@ -9,10 +9,6 @@
 
 namespace pkginfo {
 
-const char *const kCardTypeNames[4] = {"rp", "fp", "cc", "unnamed"};
-static_assert(PKG_CARD_RP == 0 && PKG_CARD_FP == 1 && PKG_CARD_CC == 2 && PKG_CARD_UNNAMED == 3,
-              "kCardTypeNames is indexed by the card-type codes");
-
 bool parse_card_type(const char *text, int *card_type)
 {
     for (int code = 0; code < 4; ++code) {
@@ -23,21 +19,6 @@ bool parse_card_type(const char *text, int *card_type)
         }
     }
     return false;
-}
-
-bool parse_decimal_int(const char *text, int *number)
-{
-    const char *digits = text[0] == '-' ? text + 1 : text;
-    if (digits[0] == '\0' || std::strspn(digits, "0123456789") != std::strlen(digits)) {
-        return false;
-    }
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (errno != 0 || value < INT_MIN || value > INT_MAX) {
-        return false;
-    }
-    *number = static_cast<int>(value);
-    return true;
 }
 
 namespace {
@@ -70,13 +51,18 @@ Status read_identity(char **operands, Request *request)
     }
     request->package = operands[3];
     // Longer names cannot be a directory's, nor leave the path whole.
-    request->located[0] = '\0';
+    PathBuffer located = "";
     if (std::strlen(request->package) <= NAME_MAX) {
-        pkg_get_pkginfo_path(request->card[0], request->card[1], request->card[2], request->package, request->located,
-                             sizeof request->located);
+        pkg_get_pkginfo_path(request->card[0], request->card[1], request->card[2], request->package, located,
+                             sizeof located);
     }
-    if (request->located[0] == '\0') {
+    if (located[0] == '\0') {
         complain("'%s': not a package name the software tree can hold", request->package);
+        return kFailure;
+    }
+    request->boot = std::strcmp(located, pkg_layout::kBootPath) == 0;
+    if (!place_under(request->root, located, request->located)) {
+        complain("%s: %s", request->root, std::strerror(ENAMETOOLONG));
         return kFailure;
     }
     request->path = request->located;
@@ -130,8 +116,11 @@ Status read_operands(Operands shape, char **operands, int count, Request *reques
         return kSuccess;
     }
     case Operands::three_words:
-        if (count != 3) {
-            return usage_error(count < 3 ? "too few operands" : "too many operands");
+        if (count > 3) {
+            return usage_error("'%s' is one word too many: the operands are V1 OP V2", operands[3]);
+        }
+        if (count < 3) {
+            return usage_error("too few operands");
         }
         request->words = operands;
         return kSuccess;

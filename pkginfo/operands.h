@@ -8,25 +8,16 @@
 #include "findings.h"
 #include "output_forms.h"
 #include "status.h"
+#include "tree.h"
 
 #include <climits>
 #include <cstddef>
 
 namespace pkginfo {
 
-// The card-type names the command takes and prints, indexed by their code.
-extern const char *const kCardTypeNames[4];
-
 // A card type given as a name of kCardTypeNames or as its code, 0 to 3;
 // false for anything else.
 bool parse_card_type(const char *text, int *card_type);
-
-// A whole decimal int: an optional '-' and digits, nothing else; false for
-// anything else or a number outside int.
-bool parse_decimal_int(const char *text, int *number);
-
-// A path buffer, as large as any path the system opens.
-using PathBuffer = char[PATH_MAX];
 
 // Which packages a listing takes: all of them, or those of one card type,
 // of one card (a slot of the type), or of one subslot of a card, each
@@ -52,11 +43,16 @@ enum class Operands {
 struct Request {
     Format format = Format::people;
     const char *custom = nullptr; // the format of --format
-    // The file to read: FILE, or the path the locator gives for the identity.
+    // Where the tree lies: a prefix of every path of its layout, "" for the
+    // machine's own.
+    const char *root = "";
+    // The file to read: FILE, or the path the locator gives for the
+    // identity, below the root.
     const char *path = nullptr;
     // The identity's TYPE, SLOT and SUBSLOT, and PACKAGE; none for FILE.
     int card[3] = {};
     const char *package = nullptr;
+    bool boot = false; // the identity is a boot package's
     ListFilter filter;
     char **words = nullptr; // the three words
     char **files = nullptr; // FILE...
@@ -64,7 +60,7 @@ struct Request {
     bool werror = false; // check: a warning fails as an error does
     Ignored ignored;     // check: the findings passed over
     const EntryKind *entry = nullptr;
-    PathBuffer located; // the path the locator gives for the identity
+    PathBuffer located; // the path of the identity's file, below the root
 };
 
 // Reads the `count` operands as `shape` asks into `request`: a usage

@@ -34,7 +34,7 @@ Status run_show(const Request &request)
 {
     Record record;
     record.path = request.path;
-    if (request.package != nullptr && std::strcmp(request.path, "/.pkginfo") != 0) {
+    if (request.package != nullptr && !request.boot) {
         set_place(&record, request.card[0], request.card[1], request.card[2], request.package);
     }
     const PackageFile file(request.path);

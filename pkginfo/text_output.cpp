@@ -402,10 +402,24 @@ void complain(const char *format, const char *data, const char *detail)
     std::fputc('\n', stderr);
 }
 
+namespace {
+
+// The subcommand whose help a usage error points at, or null for the
+// command's.
+const char *help_subcommand;
+
+} // namespace
+
+void point_usage_errors_at(const char *name)
+{
+    help_subcommand = name;
+}
+
 Status usage_error(const char *format, const char *data, const char *detail)
 {
     complain(format, data, detail);
-    std::fputs("pkginfo: try 'pkginfo --help'\n", stderr);
+    std::fprintf(stderr, "pkginfo: try 'pkginfo %s%s--help'\n", help_subcommand != nullptr ? help_subcommand : "",
+                 help_subcommand != nullptr ? " " : "");
     return kFailure;
 }
 

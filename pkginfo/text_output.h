@@ -71,6 +71,10 @@ bool has_control_byte(const char *text, std::size_t length);
 // the format's %s takes `detail`.
 void complain(const char *format, const char *data = nullptr, const char *detail = "");
 
+// Has usage errors point at the help of the subcommand `name`, once it is
+// known, rather than the command's.
+void point_usage_errors_at(const char *name);
+
 // Reports a usage error, as complain does, and how to get help; kFailure.
 Status usage_error(const char *format, const char *data = nullptr, const char *detail = "");
 

@@ -13,14 +13,14 @@ namespace {
 
 class Listing : public TreeWalk {
   public:
-    explicit Listing(const Request &request) : TreeWalk(request.filter), request_(request) {}
+    explicit Listing(const Request &request) : TreeWalk(request.filter, request.root), request_(request) {}
 
   private:
     void begin() override { put_heading(request_.format, escape_); }
 
     // Prints the package of `record`; its file gone, it is passed over as
     // one removed before the listing.  Any other failure is reported.
-    void package(Record *record) override
+    void package(Record *record, const char * /*dir*/) override
     {
         const PackageFile file(record->path);
         if (file.status() == kNotThere || file.error() == ENOTDIR) {

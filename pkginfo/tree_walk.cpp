@@ -14,8 +14,6 @@ namespace pkginfo {
 
 namespace {
 
-constexpr char kTree[] = "/tmp/sw";
-
 // Orders the names of one directory for scandir.  Paths compare as if every name ended in the '/' that follows it in
 // the path, so that listing each directory in this order lists whole paths in byte order: "core" comes after
 // "core-utils" as "core/" does.
@@ -33,7 +31,7 @@ int path_order(const dirent **a, const dirent **b)
 }
 
 // Formats a path; false if it does not fit, which no package's path of
-// the locator's does.
+// the locator's does, below a root that leaves it room.
 template <typename... Parts> bool format_path(PathBuffer &path, const char *format, Parts... parts)
 {
     const int length = std::snprintf(path, sizeof path, format, parts...);
@@ -53,25 +51,38 @@ const char *type_dir(int type)
 
 } // namespace
 
+TreeWalk::TreeWalk(const ListFilter &filter, const char *root) : filter_(filter), root_(root), tree_(tree_path_)
+{
+    place_under(root_, pkg_layout::kTree, tree_path_);
+}
+
 Status TreeWalk::walk()
 {
+    struct stat tree {};
+    const int error = stat(tree_, &tree) != 0 ? errno : S_ISDIR(tree.st_mode) ? 0 : ENOTDIR;
+    if (error != 0 && error != ENOENT) {
+        unreadable(tree_, error);
+        return status_;
+    }
     if (filter_.card_type >= 0 && !card_there()) {
         return status_;
     }
     begin();
     if (filter_.card_type < 0) {
+        PathBuffer located;
         PathBuffer boot;
-        pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, "rp_boot", boot, sizeof boot);
-        Record record;
-        record.path = boot;
-        package(&record);
-        struct stat tree {};
-        if (stat(kTree, &tree) != 0 && errno == ENOENT) {
-            missing_tree(kTree);
+        pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, pkg_layout::kBootPrefix, located, sizeof located);
+        if (place_under(root_, located, boot)) {
+            Record record;
+            record.path = boot;
+            package(&record, nullptr);
+        }
+        if (error == ENOENT) {
+            missing_tree(tree_);
             return status_;
         }
     }
-    each_name(kTree, [&](const char *name, const char *path) {
+    each_name(tree_, [&](const char *name, const char *path) {
         for (const int type : {PKG_CARD_RP, PKG_CARD_FP, PKG_CARD_CC}) {
             if (std::strcmp(name, kCardTypeNames[type]) == 0) {
                 if (filter_.card_type < 0 || filter_.card_type == type) {
@@ -95,11 +106,13 @@ Status TreeWalk::walk()
     return status_;
 }
 
-void TreeWalk::package(Record * /*record*/) {}
+void TreeWalk::package(Record * /*record*/, const char * /*dir*/) {}
 
-void TreeWalk::absent_card(const char *card, const char * /*dir*/)
+void TreeWalk::absent_card(const char *card, const char * /*dir*/, const char *tree)
 {
-    complain("no card %s in /tmp/sw", nullptr, card);
+    char words[128 + PATH_MAX];
+    std::snprintf(words, sizeof words, "no card %s in %s", card, tree);
+    complain("%s", nullptr, words);
     status_ = kNotThere;
 }
 
@@ -116,27 +129,23 @@ void TreeWalk::off_layout(const char * /*path*/, const char * /*why*/) {}
 bool TreeWalk::card_there()
 {
     struct stat kind {};
-    if (stat(kTree, &kind) == 0 && !S_ISDIR(kind.st_mode)) {
-        unreadable(kTree, ENOTDIR);
-        return false;
-    }
     PathBuffer dir;
     char card[64];
     const char *type = kCardTypeNames[filter_.card_type];
     if (filter_.by_subslot) {
-        format_path(dir, "%s/%s/%d/%d", kTree, type_dir(filter_.card_type), filter_.slot,
+        format_path(dir, "%s/%s/%d/%d", tree_, type_dir(filter_.card_type), filter_.slot,
                     filter_.subslot == -1 ? 0 : filter_.subslot);
         std::snprintf(card, sizeof card, "%s %d %d", type, filter_.slot, filter_.subslot);
     } else if (filter_.by_slot) {
-        format_path(dir, "%s/%s/%d", kTree, type_dir(filter_.card_type), filter_.slot);
+        format_path(dir, "%s/%s/%d", tree_, type_dir(filter_.card_type), filter_.slot);
         std::snprintf(card, sizeof card, "%s %d", type, filter_.slot);
     } else {
-        format_path(dir, "%s/%s", kTree, type_dir(filter_.card_type));
+        format_path(dir, "%s/%s", tree_, type_dir(filter_.card_type));
         std::snprintf(card, sizeof card, "of type %s", type);
     }
     const int error = stat(dir, &kind) != 0 ? errno : S_ISDIR(kind.st_mode) ? 0 : ENOTDIR;
     if (error == ENOENT || error == ENOTDIR) {
-        absent_card(card, dir);
+        absent_card(card, dir, tree_);
     } else if (error != 0) {
         unreadable(dir, error);
     }
@@ -151,7 +160,7 @@ template <typename Visit> void TreeWalk::each_name(const char *dir, Visit visit)
     dirent **names = nullptr;
     const int count = scandir(dir, &names, not_dots, path_order);
     if (count < 0) {
-        if (errno == ENOTDIR && std::strcmp(dir, kTree) != 0) {
+        if (errno == ENOTDIR && std::strcmp(dir, tree_) != 0) {
             off_layout(dir, "a file where the layout has a directory");
         } else if (errno != ENOENT) {
             unreadable(dir, errno);
@@ -192,7 +201,7 @@ template <typename Visit> void TreeWalk::each_number(const char *dir, bool by_nu
 void TreeWalk::walk_slots(int type)
 {
     PathBuffer dir;
-    if (format_path(dir, "%s/%s", kTree, type_dir(type))) {
+    if (format_path(dir, "%s/%s", tree_, type_dir(type))) {
         each_number(dir, filter_.by_slot, filter_.slot,
                     [&](const char *slot_name, int slot) { walk_subslots(type, slot_name, slot); });
     }
@@ -201,7 +210,7 @@ void TreeWalk::walk_slots(int type)
 void TreeWalk::walk_subslots(int type, const char *slot_name, int slot)
 {
     PathBuffer dir;
-    if (!format_path(dir, "%s/%s/%s", kTree, type_dir(type), slot_name)) {
+    if (!format_path(dir, "%s/%s/%s", tree_, type_dir(type), slot_name)) {
         return;
     }
     // A subslot of -1 is written as 0.
@@ -218,24 +227,25 @@ void TreeWalk::walk_packages(int type, const char *dir, int slot, int subslot)
 {
     each_name(dir, [&](const char *name, const char *path) {
         PathBuffer walked;
-        if (!format_path(walked, "%s/mount/.pkginfo", path)) {
+        if (!format_path(walked, "%s/%s", path, pkg_layout::kTail)) {
             return;
         }
         // A package is listed only where the locator, given the type,
         // numbers and name read from the directories, gives back the
         // path walked.  So "01" or a subslot "-1" is passed over, as is
         // a name the locator refuses or a boot package's, whose file
-        // is /.pkginfo.
+        // is the boot path.
         PathBuffer located;
+        PathBuffer rooted;
         pkg_get_pkginfo_path(type, slot, subslot, name, located, sizeof located);
-        if (std::strcmp(walked, located) != 0) {
+        if (!place_under(root_, located, rooted) || std::strcmp(walked, rooted) != 0) {
             off_layout(path, "not where the locator puts a package's file");
             return;
         }
         Record record;
-        record.path = located;
+        record.path = rooted;
         set_place(&record, type, slot, subslot, name);
-        package(&record);
+        package(&record, path);
     });
 }
 

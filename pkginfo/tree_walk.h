@@ -1,25 +1,29 @@
-// The walk of the software tree under /tmp/sw that list and check share:
-// every package directory of the cards a filter takes, in path order, and
-// what it passes over.
+// The walk of the software tree that list and check share: every package
+// directory of the cards a filter takes, in path order, and what it passes
+// over; below a root, or the machine's own.
 #ifndef PKGINFO_TREE_WALK_H
 #define PKGINFO_TREE_WALK_H
 
 #include "operands.h"
 #include "record.h"
 #include "status.h"
+#include "tree.h"
 
 namespace pkginfo {
 
 class TreeWalk {
   public:
-    explicit TreeWalk(const ListFilter &filter) : filter_(filter) {}
+    // The tree below `root`, a prefix of every path ("" for the machine's).
+    TreeWalk(const ListFilter &filter, const char *root);
     TreeWalk(const TreeWalk &) = delete;
     TreeWalk &operator=(const TreeWalk &) = delete;
 
     // Walks the part of the tree the filter takes, unfiltered the boot
-    // packages' file first, as it sorts before every path below /tmp/sw.
+    // packages' file first, as it sorts before every path of the tree.
     // A card the filter names that has no directory in the tree goes to
-    // absent_card() and is walked no further.  The status the hooks left.
+    // absent_card() and is walked no further; a tree that is no
+    // directory is unreadable() before anything is visited.  The status
+    // the hooks left.
     Status walk();
 
   protected:
@@ -30,13 +34,14 @@ class TreeWalk {
     // The walk begins: the card the filter names is there.
     virtual void begin() {}
     // A package whose path, the locator's for its directory, is that
-    // record's; its file may be gone or never have been there.
-    virtual void package(Record *record);
+    // record's, and whose directory is `dir` (null for the boot packages'
+    // file); its file may be gone or never have been there.
+    virtual void package(Record *record, const char *dir);
     // The card the filter names, in the command's words ("fp 33"), whose
-    // directory would be `dir`, is not in the tree: reported, and
+    // directory would be `dir`, is not in the tree `tree`: reported, and
     // kNotThere.
-    virtual void absent_card(const char *card, const char *dir);
-    // Unfiltered, there is no tree at all: nothing to walk.
+    virtual void absent_card(const char *card, const char *dir, const char *tree);
+    // Unfiltered, there is no tree `tree` at all: nothing to walk.
     virtual void missing_tree(const char * /*tree*/) {}
     // The directory `path` cannot be listed for `error`: reported, and
     // kFailure.
@@ -56,6 +61,9 @@ class TreeWalk {
     void walk_packages(int type, const char *dir, int slot, int subslot);
 
     ListFilter filter_;
+    const char *root_;
+    PathBuffer tree_path_;
+    const char *tree_; // the tree's directory, below the root
 };
 
 } // namespace pkginfo

@@ -5,7 +5,8 @@
 # under qemu-system-arm); the tests that race other work against the
 # command or the library, many times on two CPUs; the native suite once
 # more as an unprivileged user, the tree's tests as root without
-# CAP_SYS_ADMIN, and the native suite under a new user's limits; the
+# CAP_SYS_ADMIN, and the native suite under a new user's limits, where no
+# namespace can be made; the
 # figures of the library and the command; then the
 # reliability runs (sanitizers, valgrind, 60 seconds of fuzzing per
 # target, static checks)
@@ -64,18 +65,25 @@ timed unprivileged scripts/unprivileged.sh
 if [ "$(id -u)" -eq 0 ]; then
     echo "== gcc, as root without CAP_SYS_ADMIN"
     timed no-sys-admin setpriv --bounding-set=-sys_admin sh -c '. scripts/lib.sh && run_ctest "$@"' no-sys-admin \
-        "gcc without CAP_SYS_ADMIN" build/gcc -R '^(PkginfoTree|PrivateTree)\.'
+        "gcc without CAP_SYS_ADMIN" build/gcc -R '^(PkginfoLiveRoot|PrivateTree|TypicalRoad)\.'
 fi
 # Limits a new user's machine may have, which broke checks before: a file
-# size of 1 GiB at most, and descriptors 3 to 80 left open by whatever
-# started the tests.
-echo "== gcc under a 1 GiB file-size limit, with descriptors 3 to 80 open"
+# size of 1 GiB at most, descriptors 3 to 80 left open by whatever started
+# the tests, and no namespace to be made, as in a container under its
+# runtime's default seccomp profile, where what needs a private tree must
+# skip at once, never hang.
+without_namespaces=build/gcc/tests/support/without_namespaces
+if "$without_namespaces" unshare --user true 2>/dev/null; then
+    die "$without_namespaces let a namespace be made"
+fi
+echo "== gcc under a 1 GiB file-size limit, with descriptors 3 to 80 open, where no namespace can be made"
 timed limits python3 -c 'import os, sys
 fd = os.open("/dev/null", os.O_RDONLY)
 for n in range(3, 81):
     os.dup2(fd, n)
-os.execvp(sys.argv[1], sys.argv[1:])' prlimit --fsize=1073741824 sh -c '. scripts/lib.sh && run_ctest "$@"' limits \
-    "gcc under a 1 GiB file-size limit and 78 open descriptors" build/gcc
+os.execvp(sys.argv[1], sys.argv[1:])' prlimit --fsize=1073741824 "$without_namespaces" \
+    sh -c '. scripts/lib.sh && run_ctest "$@"' limits \
+    "gcc under a 1 GiB file-size limit, 78 open descriptors and no namespaces" build/gcc
 # Every figure, in a file of its own: a bound on allocations or the stack
 # fails the run; timing bounds stay out of the verdict, as the machines are
 # noisy, but every one that was over is listed at the end.

@@ -67,33 +67,33 @@ std::string packages_of_rows(const std::string &out)
         for (int column = 0; column < 4; ++column) {
             words >> word;
         }
-        packages += (word == "/.pkginfo" ? "(boot)" : word) + " ";
+        packages += (word == "root/.pkginfo" ? "(boot)" : word) + " ";
     }
     return packages;
 }
 
 } // namespace
 
-class PkginfoCardList : public InPrivateTree<> {
+class PkginfoCardList : public InRootTree<> {
   protected:
     void lay_out() override
     {
         for (const char *path : kTree) {
             const std::string package = std::string(path).substr(std::string(path).rfind("/mount") - 1, 1);
-            ASSERT_TRUE(write_tree_file(path, "Name: " + package + "\n.Version: 1." + package + "\n.CardTypes: fp\n"));
+            ASSERT_TRUE(lay_file(path, "Name: " + package + "\n.Version: 1." + package + "\n.CardTypes: fp\n"));
         }
         for (const char *path : kOffLayout) {
-            ASSERT_TRUE(write_tree_file(path, "Name: off layout\n"));
+            ASSERT_TRUE(lay_file(path, "Name: off layout\n"));
         }
     }
 
-    void lay_out_root() override { ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", "Name: rp_boot\n.Version: 9\n")); }
+    void lay_out_root() override { ASSERT_TRUE(lay_file("/.pkginfo", "Name: rp_boot\n.Version: 9\n")); }
 };
 
 TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
 {
     // A card with no package at all.
-    ASSERT_TRUE(write_tree_file("/tmp/sw/cc/9/0/not-a-package", ""));
+    ASSERT_TRUE(lay_file("/tmp/sw/cc/9/0/not-a-package", ""));
     const struct {
         std::vector<std::string> filter;
         const char *packages;
@@ -110,26 +110,26 @@ TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
         {{"fp", "3", "1"}, "h ", ""},
         {{"fp", "1"}, "n ", ""},
         {{"fp", "1", "-2"}, "n ", ""},
-        {{"fp", "1", "0"}, "", "no card fp 1 0 in /tmp/sw"},
-        {{"fp", "1", "-1"}, "", "no card fp 1 -1 in /tmp/sw"},
-        {{"fp", "33"}, "", "no card fp 33 in /tmp/sw"},
-        {{"1", "033"}, "", "no card fp 33 in /tmp/sw"},
+        {{"fp", "1", "0"}, "", "no card fp 1 0 in root/tmp/sw"},
+        {{"fp", "1", "-1"}, "", "no card fp 1 -1 in root/tmp/sw"},
+        {{"fp", "33"}, "", "no card fp 33 in root/tmp/sw"},
+        {{"1", "033"}, "", "no card fp 33 in root/tmp/sw"},
         {{"rp", "-2147483648"}, "o ", ""},
         {{"rp", "-2147483648", "-2147483648"}, "o ", ""},
-        {{"rp", "2147483647"}, "", "no card rp 2147483647 in /tmp/sw"},
-        {{"fp", "3", "2"}, "", "no card fp 3 2 in /tmp/sw"},
+        {{"rp", "2147483647"}, "", "no card rp 2147483647 in root/tmp/sw"},
+        {{"fp", "3", "2"}, "", "no card fp 3 2 in root/tmp/sw"},
         {{"rp", "3"}, "c d ", ""},
         {{"rp", "0", "1"}, "b ", ""},
         {{"cc"}, "k j ", ""},
         {{"cc", "-1", "3"}, "k ", ""},
         {{"cc", "9"}, "", ""},
         {{"cc", "9", "0"}, "", ""},
-        {{"cc", "9", "1"}, "", "no card cc 9 1 in /tmp/sw"},
+        {{"cc", "9", "1"}, "", "no card cc 9 1 in root/tmp/sw"},
         {{"unnamed"}, "m l ", ""},
         {{"unnamed", "3"}, "l ", ""},
         {{"3", "3", "0"}, "l ", ""},
         {{"3", "0", "0"}, "m ", ""},
-        {{"unnamed", "1"}, "", "no card unnamed 1 in /tmp/sw"},
+        {{"unnamed", "1"}, "", "no card unnamed 1 in root/tmp/sw"},
     };
     for (const auto &c : cases) {
         std::string label = "list";
@@ -170,7 +170,9 @@ TEST_F(PkginfoCardList, EachFilterLevelListsThatCardAlone)
 
 // A tree without the card type, and no tree at all: nothing of a card type
 // is there, while the whole list of either is empty.
-TEST(PkginfoCardListOfNoTree, AnAbsentCardTypeIsNoEmptyOne)
+class PkginfoCardListOfNoTree : public InRootTree<> {};
+
+TEST_F(PkginfoCardListOfNoTree, AnAbsentCardTypeIsNoEmptyOne)
 {
     const struct {
         RootTree tree;
@@ -180,17 +182,19 @@ TEST(PkginfoCardListOfNoTree, AnAbsentCardTypeIsNoEmptyOne)
     } cases[] = {
         {RootTree::shown, {"list"}, 0, ""},
         {RootTree::shown, {"list", "--json", "unnamed"}, 0, ""},
-        {RootTree::shown, {"list", "--json", "fp"}, 1, "pkginfo: no card of type fp in /tmp/sw\n"},
-        {RootTree::shown, {"list", "--json", "0", "0"}, 1, "pkginfo: no card rp 0 in /tmp/sw\n"},
+        {RootTree::shown, {"list", "--json", "fp"}, 1, "pkginfo: no card of type fp in root/tmp/sw\n"},
+        {RootTree::shown, {"list", "--json", "0", "0"}, 1, "pkginfo: no card rp 0 in root/tmp/sw\n"},
         {RootTree::absent, {"list"}, 0, ""},
-        {RootTree::absent, {"list", "--json", "unnamed"}, 1, "pkginfo: no card of type unnamed in /tmp/sw\n"},
-        {RootTree::absent, {"list", "--json", "cc", "1", "2"}, 1, "pkginfo: no card cc 1 2 in /tmp/sw\n"},
+        {RootTree::absent, {"list", "--json", "unnamed"}, 1, "pkginfo: no card of type unnamed in root/tmp/sw\n"},
+        {RootTree::absent, {"list", "--json", "cc", "1", "2"}, 1, "pkginfo: no card cc 1 2 in root/tmp/sw\n"},
     };
     for (const auto &c : cases) {
-        USE_PRIVATE_SOFTWARE_TREE();
-        RunOptions options;
-        ASSERT_EQ(make_private_root(&options.root, c.tree), "");
-        const CommandResult got = run_pkginfo(c.args, options);
+        if (c.tree == RootTree::shown) {
+            ASSERT_NO_FATAL_FAILURE(lay_out_empty());
+        } else {
+            ASSERT_NO_FATAL_FAILURE(lay_out_anew(c.tree));
+        }
+        const CommandResult got = run(c.args);
         EXPECT_EQ(got.status, c.status) << c.args.back();
         EXPECT_EQ(got.err, c.err) << c.args.back();
         EXPECT_EQ(got.out, c.args.size() == 1 ? "TYPE     SLOT         SUBSLOT      PACKAGE               NAME"
@@ -203,19 +207,19 @@ TEST(PkginfoCardListOfNoTree, AnAbsentCardTypeIsNoEmptyOne)
 TEST_F(PkginfoCardList, ShellLinesHoldEveryFieldOfTheRow)
 {
     const CommandResult got = run({"list", "--shell", "fp", "3", "1"});
-    EXPECT_EQ(got.out, "path='/tmp/sw/fp/3/1/h/mount/.pkginfo' type='fp' slot='3' subslot='1' package='h' name='h' "
+    EXPECT_EQ(got.out, "path='root/tmp/sw/fp/3/1/h/mount/.pkginfo' type='fp' slot='3' subslot='1' package='h' name='h' "
                        "version='1.h' card_types='fp'\n");
     // The boot file belongs to no card; an entry that is not there is ''.
     const std::string whole = run({"list", "--shell"}).out;
-    EXPECT_EQ(whole.substr(0, whole.find('\n') + 1), "path='/.pkginfo' type='' slot='' subslot='' package='' "
+    EXPECT_EQ(whole.substr(0, whole.find('\n') + 1), "path='root/.pkginfo' type='' slot='' subslot='' package='' "
                                                      "name='rp_boot' version='9' card_types=''\n");
 }
 
 TEST_F(PkginfoCardList, EvalOfAShellLineGivesTheExactBytesAndRunsNothing)
 {
-    // The scripts run in the test's root, from its top: what a value made
-    // them run would leave a file there.
-    const std::string marker = root_ + "/ran";
+    // The scripts run in the directory that holds the test's root: what a
+    // value made them run would leave a file there.
+    const std::string marker = work_dir() + "/ran";
     // Crafted values and package names: quotes, expansions, blanks, bytes
     // past ASCII; every one of them a file's or a directory's.
     const struct {
@@ -229,15 +233,15 @@ TEST_F(PkginfoCardList, EvalOfAShellLineGivesTheExactBytesAndRunsNothing)
     };
     std::string want;
     for (const auto &c : crafted) {
-        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/7/0/" + c.package + "/mount/.pkginfo",
-                                    "Name: " + c.name + "\n.Version: " + c.version + "\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw/cc/7/0/" + c.package + "/mount/.pkginfo",
+                             "Name: " + c.name + "\n.Version: " + c.version + "\n"));
     }
     const std::string script = "pkginfo list --shell cc 7 | while IFS= read -r line; do eval \"$line\"; "
                                "printf '%s|%s|%s|%s|%s|%s|%s|%s\\n' \"$path\" \"$type\" \"$slot\" \"$subslot\" "
                                "\"$package\" \"$name\" \"$version\" \"$card_types\"; done";
     std::vector<std::string> lines;
     for (const auto &c : crafted) {
-        lines.push_back("/tmp/sw/cc/7/0/" + c.package + "/mount/.pkginfo|cc|7|0|" + c.package + "|" + c.name + "|" +
+        lines.push_back("root/tmp/sw/cc/7/0/" + c.package + "/mount/.pkginfo|cc|7|0|" + c.package + "|" + c.name + "|" +
                         c.version.substr(c.version[0] == ' ' ? 1 : 0) + "|");
     }
     // In the order of their paths, which differ first in the package.
@@ -257,11 +261,12 @@ TEST_F(PkginfoCardList, EvalOfAShellLineGivesTheExactBytesAndRunsNothing)
 
 TEST_F(PkginfoCardList, ANameWithALineFeedIsLeftOutOfTheShellFormAlone)
 {
-    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/3/0/two\nlines/mount/.pkginfo", "Name: two\n"));
+    ASSERT_TRUE(lay_file("/tmp/sw/fp/3/0/two\nlines/mount/.pkginfo", "Name: two\n"));
     const CommandResult shell = run({"list", "--shell", "fp", "3"});
     EXPECT_EQ(shell.status, 2);
-    EXPECT_EQ(shell.err, "pkginfo: '/tmp/sw/fp/3/0/two'$'\\n''lines/mount/.pkginfo': a line feed in the path, which "
-                         "the shell form cannot put on one line\n");
+    EXPECT_EQ(shell.err,
+              "pkginfo: 'root/tmp/sw/fp/3/0/two'$'\\n''lines/mount/.pkginfo': a line feed in the path, which "
+              "the shell form cannot put on one line\n");
     EXPECT_EQ(shell.out.find("two"), std::string::npos) << shell.out;
     EXPECT_EQ(std::count(shell.out.begin(), shell.out.end(), '\n'), 3) << shell.out;
 

@@ -301,13 +301,14 @@ TEST(PkginfoCheck, StatusesAsACompilersAndTheCount)
         {{"--ignore", "missing-entry,version", "good"},
          2,
          "",
-         "pkginfo: no finding has the code 'version'\npkginfo: try 'pkginfo --help'\n"},
-        {{"--ignore", "", "good"}, 2, "", "pkginfo: no finding has the code ''\npkginfo: try 'pkginfo --help'\n"},
-        {{"--yaml", "good"}, 2, "", "pkginfo: unknown option '--yaml'\npkginfo: try 'pkginfo --help'\n"},
+         "pkginfo: no finding has the code 'version'\npkginfo: try 'pkginfo check --help'\n"},
+        {{"--ignore", "", "good"}, 2, "", "pkginfo: no finding has the code ''\npkginfo: try 'pkginfo check --help'\n"},
+        {{"--yaml", "good"}, 2, "", "pkginfo: unknown option '--yaml'\npkginfo: try 'pkginfo check --help'\n"},
         {{"good", "--json"},
          2,
          "",
-         "pkginfo: options go before the operands, and '--json' comes after one\npkginfo: try 'pkginfo --help'\n"},
+         "pkginfo: options go before the operands, and '--json' comes after one\npkginfo: try 'pkginfo check "
+         "--help'\n"},
     };
     for (const auto &c : cases) {
         std::string args;
@@ -374,32 +375,32 @@ TEST(PkginfoCheck, JsonReadBackByAParser)
 // The tree: what list passes over is reported, a package removed while the
 // check runs is not, a card's packages are held to their place, and a first
 // operand that is a card type makes the operands a filter.
-class PkginfoCheckTree : public InPrivateTree<> {
+class PkginfoCheckTree : public InRootTree<> {
   protected:
     void lay_out() override
     {
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/core/mount/.pkginfo", kGood));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/broken/mount/.pkginfo", "Name: broken\n"));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/no-file/mount/.made", ""));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/a-file", ""));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/mount-file/mount", ""));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/tab\tname/mount/.pkginfo", info("tab name", "fp")));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/rp_boot/mount/.pkginfo", kGood));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/x/0/p/mount/.pkginfo", kGood));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/0/0/core/mount/.pkginfo", kGood));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/0/0/broken/mount/.pkginfo", "Name: broken\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/0/0/no-file/mount/.made", ""));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/0/0/a-file", ""));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/0/0/mount-file/mount", ""));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/0/0/tab\tname/mount/.pkginfo", info("tab name", "fp")));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/0/0/rp_boot/mount/.pkginfo", kGood));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/x/0/p/mount/.pkginfo", kGood));
         // Packages whose entries do not fit their place, or do.
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/2/0/renamed/mount/.pkginfo", info("other", "fp")));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/2/0/undeclared/mount/.pkginfo", info("undeclared", "cc, rp")));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/2/0/declared/mount/.pkginfo", info("declared", "cc,fp")));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/2/0/no-types/mount/.pkginfo", "Name: no-types\n.Version: 1\n"));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/5/0/unnamed/mount/.pkginfo", info("unnamed", "fp")));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/2/0/renamed/mount/.pkginfo", info("other", "fp")));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/2/0/undeclared/mount/.pkginfo", info("undeclared", "cc, rp")));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/2/0/declared/mount/.pkginfo", info("declared", "cc,fp")));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/2/0/no-types/mount/.pkginfo", "Name: no-types\n.Version: 1\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw/5/0/unnamed/mount/.pkginfo", info("unnamed", "fp")));
         // A clean card of several packages.
-        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/1/0/p/mount/.pkginfo", info("p", "cc")));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/1/0/q/mount/.pkginfo", info("q", "fp cc")));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/1/1/r/mount/.pkginfo", info("r", "cc")));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/stray", ""));
+        ASSERT_TRUE(lay_file("/tmp/sw/cc/1/0/p/mount/.pkginfo", info("p", "cc")));
+        ASSERT_TRUE(lay_file("/tmp/sw/cc/1/0/q/mount/.pkginfo", info("q", "fp cc")));
+        ASSERT_TRUE(lay_file("/tmp/sw/cc/1/1/r/mount/.pkginfo", info("r", "cc")));
+        ASSERT_TRUE(lay_file("/tmp/sw/stray", ""));
     }
 
-    void lay_out_root() override { ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", "Name: rp_boot\n")); }
+    void lay_out_root() override { ASSERT_TRUE(lay_file("/.pkginfo", "Name: rp_boot\n")); }
 
     static std::string info(const std::string &name, const std::string &card_types)
     {
@@ -410,22 +411,22 @@ class PkginfoCheckTree : public InPrivateTree<> {
 TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
 {
     const std::string fp0 =
-        "/tmp/sw/fp/0/0/a-file: warning: a file where the layout has a package's directory [off-layout]\n"
-        "/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .Version entry [missing-entry]\n"
-        "/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
-        "/tmp/sw/fp/0/0/mount-file: warning: a file where the layout has the package's mount directory "
+        "root/tmp/sw/fp/0/0/a-file: warning: a file where the layout has a package's directory [off-layout]\n"
+        "root/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .Version entry [missing-entry]\n"
+        "root/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+        "root/tmp/sw/fp/0/0/mount-file: warning: a file where the layout has the package's mount directory "
         "[off-layout]\n"
-        "/tmp/sw/fp/0/0/no-file/mount/.pkginfo: error: a package's directory without its file [missing-file]\n"
-        "/tmp/sw/fp/0/0/rp_boot: warning: not where the locator puts a package's file [off-layout]\n"
-        "/tmp/sw/fp/0/0/tab\\x09name: error: the package's name holds a control character: list --format leaves "
+        "root/tmp/sw/fp/0/0/no-file/mount/.pkginfo: error: a package's directory without its file [missing-file]\n"
+        "root/tmp/sw/fp/0/0/rp_boot: warning: not where the locator puts a package's file [off-layout]\n"
+        "root/tmp/sw/fp/0/0/tab\\x09name: error: the package's name holds a control character: list --format leaves "
         "it out, and list --shell too where it is a line feed [unprintable-name]\n"
-        "/tmp/sw/fp/0/0/tab\\x09name/mount/.pkginfo:1: warning: the Name 'tab name' is not the name of the "
+        "root/tmp/sw/fp/0/0/tab\\x09name/mount/.pkginfo:1: warning: the Name 'tab name' is not the name of the "
         "package's directory, 'tab'$'\\t''name' [name-mismatch]\n";
     const std::string fp2 =
-        "/tmp/sw/fp/2/0/no-types/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
-        "/tmp/sw/fp/2/0/renamed/mount/.pkginfo:1: warning: the Name 'other' is not the name of the package's "
+        "root/tmp/sw/fp/2/0/no-types/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+        "root/tmp/sw/fp/2/0/renamed/mount/.pkginfo:1: warning: the Name 'other' is not the name of the package's "
         "directory, 'renamed' [name-mismatch]\n"
-        "/tmp/sw/fp/2/0/undeclared/mount/.pkginfo:3: warning: the .CardTypes 'cc, rp' do not name fp, the card "
+        "root/tmp/sw/fp/2/0/undeclared/mount/.pkginfo:3: warning: the .CardTypes 'cc, rp' do not name fp, the card "
         "type the package is installed under [card-type-undeclared]\n";
     const struct {
         std::vector<std::string> operands;
@@ -435,14 +436,14 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
     } cases[] = {
         {{},
          1,
-         "/.pkginfo:1: error: no .Version entry [missing-entry]\n"
-         "/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
-         "/tmp/sw/.private-root: warning: neither a card type's directory nor a slot of the unnamed type "
-         "[off-layout]\n" +
-             fp0 + fp2 +
-             "/tmp/sw/fp/x: warning: no decimal number, which a card's number is [off-layout]\n"
-             "/tmp/sw/stray: warning: neither a card type's directory nor a slot of the unnamed type [off-layout]\n",
-         "pkginfo: 7 errors and 9 warnings in 15 files\n"},
+         "root/.pkginfo:1: error: no .Version entry [missing-entry]\n"
+         "root/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+         "" + fp0 +
+             fp2 +
+             "root/tmp/sw/fp/x: warning: no decimal number, which a card's number is [off-layout]\n"
+             "root/tmp/sw/stray: warning: neither a card type's directory nor a slot of the unnamed type "
+             "[off-layout]\n",
+         "pkginfo: 7 errors and 8 warnings in 15 files\n"},
         {{"fp", "0", "0"}, 1, fp0, "pkginfo: 4 errors and 4 warnings in 6 files\n"},
         {{"fp", "2"}, 1, fp2, "pkginfo: 1 error and 2 warnings in 4 files\n"},
         // Nothing at all of a clean card, a unnamed one's included.
@@ -452,12 +453,12 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
         // An absent card is a finding too, beside the message.
         {{"fp", "33"},
          1,
-         "/tmp/sw/fp/33: error: no card fp 33 in /tmp/sw [absent-card]\n",
-         "pkginfo: no card fp 33 in /tmp/sw\n"},
-        {{"--ignore", "absent-card", "cc", "1", "2"}, 1, "", "pkginfo: no card cc 1 2 in /tmp/sw\n"},
+         "root/tmp/sw/fp/33: error: no card fp 33 in root/tmp/sw [absent-card]\n",
+         "pkginfo: no card fp 33 in root/tmp/sw\n"},
+        {{"--ignore", "absent-card", "cc", "1", "2"}, 1, "", "pkginfo: no card cc 1 2 in root/tmp/sw\n"},
         // Not a card type: a file of that name, which is not there.
         {{"./fp"}, 1, "./fp: error: No such file or directory [cannot-read]\n", ""},
-        {{"fp", "0", "0", "core"}, 2, "", "pkginfo: too many operands\npkginfo: try 'pkginfo --help'\n"},
+        {{"fp", "0", "0", "core"}, 2, "", "pkginfo: too many operands\npkginfo: try 'pkginfo check --help'\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"check"};
@@ -483,19 +484,20 @@ TEST_F(PkginfoCheckTree, AMissingTreeIsAnError)
     } cases[] = {
         {{"check"},
          1,
-         "/.pkginfo:1: error: no .Version entry [missing-entry]\n"
-         "/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
-         "/tmp/sw: error: no software tree to check [missing-tree]\n",
+         "root/.pkginfo:1: error: no .Version entry [missing-entry]\n"
+         "root/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+         "root/tmp/sw: error: no software tree to check [missing-tree]\n",
          ""},
         {{"check", "--json", "--ignore", "missing-entry"},
          1,
-         "{\"path\":\"/tmp/sw\",\"line\":null,\"severity\":\"error\",\"code\":\"missing-tree\",\"text\":\"no software "
+         "{\"path\":\"root/tmp/sw\",\"line\":null,\"severity\":\"error\",\"code\":\"missing-tree\",\"text\":\"no "
+         "software "
          "tree to check\"}\n",
          ""},
         {{"check", "fp"},
          1,
-         "/tmp/sw/fp: error: no card of type fp in /tmp/sw [absent-card]\n",
-         "pkginfo: no card of type fp in /tmp/sw\n"},
+         "root/tmp/sw/fp: error: no card of type fp in root/tmp/sw [absent-card]\n",
+         "pkginfo: no card of type fp in root/tmp/sw\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.back());

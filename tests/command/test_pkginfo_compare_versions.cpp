@@ -105,8 +105,15 @@ TEST(PkginfoCompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
         {{"a:1", "lt", "2"}, "pkginfo: version 'a:1' has bad syntax: epoch in version is empty\n"},
         {{"1a:1", "lt", "2"}, "pkginfo: version '1a:1' has bad syntax: epoch in version is not number\n"},
         {{"-1:1", "lt", "2"}, "pkginfo: version '-1:1' has bad syntax: epoch in version is negative\n"},
-        // Every word is an operand, "--" too.
-        {{"--", "1", "lt", "2"}, "pkginfo: too many operands\npkginfo: try 'pkginfo --help'\n"},
+        // A leading "--" ends the options, as dpkg has it; any other word
+        // is an operand.
+        {{"--", "-1", "lt", "2"}, "pkginfo: version '-1' has bad syntax: version number is empty\n"},
+        {{"--", "--", "1", "lt", "2"},
+         "pkginfo: '2' is one word too many: the operands are V1 OP V2\n"
+         "pkginfo: try 'pkginfo compare-versions --help'\n"},
+        {{"1", "lt", "2", "--"},
+         "pkginfo: '--' is one word too many: the operands are V1 OP V2\n"
+         "pkginfo: try 'pkginfo compare-versions --help'\n"},
         {{"1", "lt", "-h"}, "pkginfo: version '-h' has bad syntax: version number is empty\n"},
         {{"1.0-0", "eq", "1.0-"}, "pkginfo: version '1.0-' has bad syntax: revision number is empty\n"},
         {{"9999999999:1", "lt", "2"}, "pkginfo: version '9999999999:1' has bad syntax: epoch in version is too big\n"},
@@ -115,9 +122,11 @@ TEST(PkginfoCompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
         {{"1:-1", "lt", "2"}, "pkginfo: version '1:-1' has bad syntax: version number is empty\n"},
         {{"1", "<", "2"},
          "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '<'\n"
-         "pkginfo: try 'pkginfo --help'\n"},
-        {{"1", "lt"}, "pkginfo: too few operands\npkginfo: try 'pkginfo --help'\n"},
-        {{"1", "lt", "2", "3"}, "pkginfo: too many operands\npkginfo: try 'pkginfo --help'\n"},
+         "pkginfo: try 'pkginfo compare-versions --help'\n"},
+        {{"1", "lt"}, "pkginfo: too few operands\npkginfo: try 'pkginfo compare-versions --help'\n"},
+        {{"1", "lt", "2", "3"},
+         "pkginfo: '3' is one word too many: the operands are V1 OP V2\n"
+         "pkginfo: try 'pkginfo compare-versions --help'\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"compare-versions"};
@@ -135,7 +144,7 @@ TEST(PkginfoCompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
 }
 
 // After the subcommand every word is an operand, whatever it begins with,
-// as dpkg takes its V2; help is asked for alone.
+// as dpkg takes its V2, but a leading "--"; help is asked for alone.
 TEST(PkginfoCompareVersionsSyntax, WordsThatLookLikeOptionsAreVersions)
 {
     const struct {
@@ -153,8 +162,12 @@ TEST(PkginfoCompareVersionsSyntax, WordsThatLookLikeOptionsAreVersions)
          1,
          "pkginfo: warning: version '--help' has bad syntax: version number does not start with digit\n"},
         {{"-h", "eq", "-h"}, 2, "pkginfo: version '-h' has bad syntax: version number is empty\n"},
-        {{"--json"}, 2, "pkginfo: too few operands\npkginfo: try 'pkginfo --help'\n"},
-        {{"--help", "--help"}, 2, "pkginfo: too few operands\npkginfo: try 'pkginfo --help'\n"},
+        {{"--", "1", "lt", "2"}, 0, ""},
+        {{"--", "1", "lt", "--1"},
+         0,
+         "pkginfo: warning: version '--1' has bad syntax: version number does not start with digit\n"},
+        {{"--json"}, 2, "pkginfo: too few operands\npkginfo: try 'pkginfo compare-versions --help'\n"},
+        {{"--help", "--help"}, 2, "pkginfo: too few operands\npkginfo: try 'pkginfo compare-versions --help'\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"compare-versions"};
@@ -245,6 +258,33 @@ std::string generated_version(std::mt19937 &random)
 }
 
 } // namespace
+
+// A leading "--" ends the options, and any other word is an operand: the
+// verdicts dpkg itself gives.
+TEST(PkginfoCompareVersionsAgainstDpkg, ADoubleDashAsDpkgTakesIt)
+{
+    if (run_shell({"sh"}, "dpkg --compare-versions -- 1 lt 2").status != 0) {
+        GTEST_SKIP() << "no dpkg here that takes -- before the versions, to hold the words against";
+    }
+    const char *const cases[] = {"-- 1 lt 2",    "-- 2 lt 1",    "-- 1 lt --1", "-- -1 lt 2",
+                                 "-- --1 gt -1", "-- -- 1 lt 2", "1 lt 2 --",   "1 -- lt 2",
+                                 "--",           "-- 1 lt",      "1 lt -- 2",   "-- 1.0~rc1 lt 1.0"};
+    std::string script;
+    for (const char *words : cases) {
+        script += std::string("dpkg --compare-versions ") + words + " 2>/dev/null; d=$?; pkginfo compare-versions " +
+                  words + " 2>/dev/null; echo \"$d $?\"\n";
+    }
+    const CommandResult got = run_shell({"sh"}, script);
+    ASSERT_EQ(got.status, 0) << got.err;
+    std::size_t at = 0;
+    for (const char *words : cases) {
+        const std::size_t end = got.out.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << got.out;
+        const std::string verdicts = got.out.substr(at, end - at);
+        at = end + 1;
+        EXPECT_EQ(verdicts.substr(0, 1), verdicts.substr(2, 1)) << words << ": dpkg, then pkginfo: " << verdicts;
+    }
+}
 
 TEST(PkginfoCompareVersionsAgainstDpkg, GeneratedPairsGetDpkgsVerdicts)
 {

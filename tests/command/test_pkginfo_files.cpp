@@ -1,6 +1,7 @@
 // pkginfo reads only regular files, up to a size no real one reaches: a
 // FIFO, a device, a directory or a file too large where a package's file
 // should be is reported without ever blocking, and list goes on.
+#include "files.h"
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
@@ -20,13 +21,15 @@
 namespace {
 
 constexpr char kPackage[] = "/tmp/sw/fp/0/0/odd/mount/.pkginfo";
+// The same, as the command names it below the test's root.
+constexpr char kPrinted[] = "root/tmp/sw/fp/0/0/odd/mount/.pkginfo";
 constexpr char kNeighbour[] = "/tmp/sw/fp/0/0/plain/mount/.pkginfo";
 constexpr char kNeighbourRow[] =
-    R"({"path":"/tmp/sw/fp/0/0/plain/mount/.pkginfo","type":"fp","slot":0,"subslot":0,"package":"plain","name":"plain","version":"1","card_types":"fp"})"
+    R"({"path":"root/tmp/sw/fp/0/0/plain/mount/.pkginfo","type":"fp","slot":0,"subslot":0,"package":"plain","name":"plain","version":"1","card_types":"fp"})"
     "\n";
 
-// What stands where a package's file should be, and what every subcommand
-// makes of it.
+// What stands where a package's file should be, made at a path on disk,
+// and what every subcommand makes of it.
 struct OddFile {
     const char *label;
     std::function<bool(const std::string &path)> make;
@@ -42,7 +45,7 @@ constexpr off_t kPetabyte = off_t{1} << 50;
 
 bool regular(const std::string &path)
 {
-    return write_tree_file(path, "Name: linked\n.Version: 2\n.CardTypes: fp\n");
+    return write_file(path, "Name: linked\n.Version: 2\n.CardTypes: fp\n");
 }
 
 const OddFile kOddFiles[] = {
@@ -96,7 +99,7 @@ std::ostream &operator<<(std::ostream &out, const OddFile &c)
 
 } // namespace
 
-class PkginfoOddFiles : public InPrivateTree<testing::TestWithParam<OddFile>> {
+class PkginfoOddFiles : public InRootTree<testing::TestWithParam<OddFile>> {
   protected:
     void SetUp() override
     {
@@ -107,28 +110,28 @@ class PkginfoOddFiles : public InPrivateTree<testing::TestWithParam<OddFile>> {
                 GTEST_SKIP() << "no file of " << size << " bytes here: " << no_room;
             }
         }
-        InPrivateTree::SetUp();
+        InRootTree::SetUp();
     }
 
     void lay_out() override
     {
-        ASSERT_TRUE(write_tree_file(kNeighbour, "Name: plain\n.Version: 1\n.CardTypes: fp\n"));
+        ASSERT_TRUE(lay_file(kNeighbour, "Name: plain\n.Version: 1\n.CardTypes: fp\n"));
         // The package's directories, then what stands for its file.
-        ASSERT_TRUE(write_tree_file(std::string(kPackage) + ".made", ""));
-        ASSERT_EQ(unlink((std::string(kPackage) + ".made").c_str()), 0);
-        ASSERT_TRUE(GetParam().make(kPackage));
+        ASSERT_TRUE(lay_file(std::string(kPackage) + ".made", ""));
+        ASSERT_EQ(unlink(on_disk(std::string(kPackage) + ".made").c_str()), 0);
+        ASSERT_TRUE(GetParam().make(on_disk(kPackage)));
     }
 
-    static std::string message() { return std::string("pkginfo: ") + kPackage + ": " + GetParam().reason + "\n"; }
+    static std::string message() { return std::string("pkginfo: ") + kPrinted + ": " + GetParam().reason + "\n"; }
 };
 
 TEST_P(PkginfoOddFiles, EntrySubcommandsReportItWithoutBlocking)
 {
     const OddFile &c = GetParam();
-    for (const std::vector<std::string> &args : {std::vector<std::string>{"name", kPackage},
+    for (const std::vector<std::string> &args : {std::vector<std::string>{"name", kPrinted},
                                                  {"version", "fp", "0", "0", "odd"},
-                                                 {"show", kPackage},
-                                                 {"show", "--json", kPackage}}) {
+                                                 {"show", kPrinted},
+                                                 {"show", "--json", kPrinted}}) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         const CommandResult got = run(args);
         EXPECT_EQ(got.status, c.status) << got.err;
@@ -138,7 +141,7 @@ TEST_P(PkginfoOddFiles, EntrySubcommandsReportItWithoutBlocking)
         }
     }
     // The shell form still assigns every variable.
-    const CommandResult shell = run({"show", "--shell", kPackage});
+    const CommandResult shell = run({"show", "--shell", kPrinted});
     EXPECT_EQ(shell.status, c.status);
     if (c.reason != nullptr) {
         EXPECT_EQ(shell.out, "name=''\nversion=''\ncard_types=''\n");

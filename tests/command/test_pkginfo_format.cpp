@@ -25,20 +25,16 @@ constexpr char kEveryField[] = "${path}|${type}|${slot}|${subslot}|${package}|${
 
 } // namespace
 
-class PkginfoFormat : public InPrivateTree<> {
+class PkginfoFormat : public InRootTree<> {
   protected:
     void lay_out() override
     {
-        ASSERT_TRUE(
-            write_tree_file("/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo", "Name: dsp-fw\n.Version: 2.1\n.CardTypes: fp\n"));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/3/1/net/mount/.pkginfo", "Name: net\n"));
-        ASSERT_TRUE(write_tree_file("/tmp/sw//7/0/misc/mount/.pkginfo", "Name: misc\n.Version: 0\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo", "Name: dsp-fw\n.Version: 2.1\n.CardTypes: fp\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/3/1/net/mount/.pkginfo", "Name: net\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw//7/0/misc/mount/.pkginfo", "Name: misc\n.Version: 0\n"));
     }
 
-    void lay_out_root() override
-    {
-        ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", "Name: rp_boot\n.Version: 9\n.CardTypes: rp\n"));
-    }
+    void lay_out_root() override { ASSERT_TRUE(lay_file("/.pkginfo", "Name: rp_boot\n.Version: 9\n.CardTypes: rp\n")); }
 };
 
 TEST_F(PkginfoFormat, EveryFieldOfEveryRow)
@@ -46,33 +42,35 @@ TEST_F(PkginfoFormat, EveryFieldOfEveryRow)
     const CommandResult got = run({"list", "--format", kEveryField});
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
-    EXPECT_EQ(got.out, "/.pkginfo|||||rp_boot|9|rp\n"
-                       "/tmp/sw//7/0/misc/mount/.pkginfo|unnamed|7|0|misc|misc|0|\n"
-                       "/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo|fp|3|0|dsp-fw|dsp-fw|2.1|fp\n"
-                       "/tmp/sw/fp/3/1/net/mount/.pkginfo|fp|3|1|net|net||\n");
+    EXPECT_EQ(got.out, "root/.pkginfo|||||rp_boot|9|rp\n"
+                       "root/tmp/sw//7/0/misc/mount/.pkginfo|unnamed|7|0|misc|misc|0|\n"
+                       "root/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo|fp|3|0|dsp-fw|dsp-fw|2.1|fp\n"
+                       "root/tmp/sw/fp/3/1/net/mount/.pkginfo|fp|3|1|net|net||\n");
 }
 
 TEST_F(PkginfoFormat, ShowGivesThePlaceOfAnIdentityAndNoneOfAFile)
 {
     for (const char *path :
          {"/tmp/sw/cc/-1/0/n/mount/.pkginfo", "/tmp/sw/cc/-2147483648/-2147483648/n/mount/.pkginfo"}) {
-        ASSERT_TRUE(write_tree_file(path, "Name: n\n.Version: 1\n.CardTypes: cc\n"));
+        ASSERT_TRUE(lay_file(path, "Name: n\n.Version: 1\n.CardTypes: cc\n"));
     }
     const struct {
         std::vector<std::string> operands;
         int status;
         std::string out;
     } cases[] = {
-        {{"fp", "3", "-1", "dsp-fw"}, 0, "/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo|fp|3|0|dsp-fw|dsp-fw|2.1|fp\n"},
-        {{"/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo"}, 0, "/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo|||||dsp-fw|2.1|fp\n"},
-        {{"rp", "0", "0", "rp_bootloader"}, 0, "/.pkginfo|||||rp_boot|9|rp\n"},
+        {{"fp", "3", "-1", "dsp-fw"}, 0, "root/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo|fp|3|0|dsp-fw|dsp-fw|2.1|fp\n"},
+        {{"root/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo"},
+         0,
+         "root/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo|||||dsp-fw|2.1|fp\n"},
+        {{"rp", "0", "0", "rp_bootloader"}, 0, "root/.pkginfo|||||rp_boot|9|rp\n"},
         // Numbers as the locator writes them.
-        {{"cc", "-1", "-1", "n"}, 0, "/tmp/sw/cc/-1/0/n/mount/.pkginfo|cc|-1|0|n|n|1|cc\n"},
+        {{"cc", "-1", "-1", "n"}, 0, "root/tmp/sw/cc/-1/0/n/mount/.pkginfo|cc|-1|0|n|n|1|cc\n"},
         {{"2", "-2147483648", "-2147483648", "n"},
          0,
-         "/tmp/sw/cc/-2147483648/-2147483648/n/mount/.pkginfo|cc|-2147483648|-2147483648|n|n|1|cc\n"},
+         "root/tmp/sw/cc/-2147483648/-2147483648/n/mount/.pkginfo|cc|-2147483648|-2147483648|n|n|1|cc\n"},
         // A missing entry is an empty field, and reported.
-        {{"fp", "3", "1", "net"}, 1, "/tmp/sw/fp/3/1/net/mount/.pkginfo|fp|3|1|net|net||\n"},
+        {{"fp", "3", "1", "net"}, 1, "root/tmp/sw/fp/3/1/net/mount/.pkginfo|fp|3|1|net|net||\n"},
         // No file, no record.
         {{"fp", "3", "0", "none"}, 1, ""},
     };
@@ -198,13 +196,14 @@ TEST_F(PkginfoFormat, ShowAnswersForTheEntriesItPrints)
     } cases[] = {
         // net has a name and neither a version nor card types.
         {"${name}", 0, "net", ""},
-        {"${path}|${package}", 0, "/tmp/sw/fp/3/1/net/mount/.pkginfo|net", ""},
+        {"${path}|${package}", 0, "root/tmp/sw/fp/3/1/net/mount/.pkginfo|net", ""},
         {"x", 0, "x", ""},
-        {"${version}", 1, "", "pkginfo: /tmp/sw/fp/3/1/net/mount/.pkginfo: no .Version entry\n"},
-        {"${name}${card_types;5}", 1, "net     ", "pkginfo: /tmp/sw/fp/3/1/net/mount/.pkginfo: no .CardTypes entry\n"},
+        {"${version}", 1, "", "pkginfo: root/tmp/sw/fp/3/1/net/mount/.pkginfo: no .Version entry\n"},
+        {"${name}${card_types;5}", 1, "net     ",
+         "pkginfo: root/tmp/sw/fp/3/1/net/mount/.pkginfo: no .CardTypes entry\n"},
         {"${card_types}${version}", 1, "",
-         "pkginfo: /tmp/sw/fp/3/1/net/mount/.pkginfo: no .Version entry\n"
-         "pkginfo: /tmp/sw/fp/3/1/net/mount/.pkginfo: no .CardTypes entry\n"},
+         "pkginfo: root/tmp/sw/fp/3/1/net/mount/.pkginfo: no .Version entry\n"
+         "pkginfo: root/tmp/sw/fp/3/1/net/mount/.pkginfo: no .CardTypes entry\n"},
     };
     for (const auto &c : cases) {
         const CommandResult got = run({"show", "--format", c.format, "fp", "3", "1", "net"});
@@ -218,10 +217,10 @@ TEST_F(PkginfoFormat, ShowAnswersForTheEntriesItPrints)
 // package is refused, its path named in one line, and list goes on.
 TEST_F(PkginfoFormat, AControlByteInAPrintedFieldRefusesThePackage)
 {
-    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/3/0/evil\ncore/mount/.pkginfo", "Name: evil\n.Version: 0.0.1\n"));
-    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/3/0/tab\tbed/mount/.pkginfo", "Name: tab\tbed\n.Version: 1\n"));
-    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/3/0/z/mount/.pkginfo", "Name: z\x7f\x01\n.Version: 2\x1b[2J\n"));
-    const std::string evil = "pkginfo: '/tmp/sw/fp/3/0/evil'$'\\n''core/mount/.pkginfo': package holds a control "
+    ASSERT_TRUE(lay_file("/tmp/sw/fp/3/0/evil\ncore/mount/.pkginfo", "Name: evil\n.Version: 0.0.1\n"));
+    ASSERT_TRUE(lay_file("/tmp/sw/fp/3/0/tab\tbed/mount/.pkginfo", "Name: tab\tbed\n.Version: 1\n"));
+    ASSERT_TRUE(lay_file("/tmp/sw/fp/3/0/z/mount/.pkginfo", "Name: z\x7f\x01\n.Version: 2\x1b[2J\n"));
+    const std::string evil = "pkginfo: 'root/tmp/sw/fp/3/0/evil'$'\\n''core/mount/.pkginfo': package holds a control "
                              "character, which --format does not print (--json does)\n";
     const struct {
         std::vector<std::string> args;
@@ -232,29 +231,30 @@ TEST_F(PkginfoFormat, AControlByteInAPrintedFieldRefusesThePackage)
         {{"list", "--format", "${package}\\t${version}\\n", "fp", "3", "0"},
          2,
          "dsp-fw\t2.1\n",
-         evil + "pkginfo: '/tmp/sw/fp/3/0/tab'$'\\t''bed/mount/.pkginfo': package holds a control character, which "
-                "--format does not print (--json does)\n"
-                "pkginfo: /tmp/sw/fp/3/0/z/mount/.pkginfo: version holds a control character, which --format does not "
-                "print (--json does)\n"},
+         evil +
+             "pkginfo: 'root/tmp/sw/fp/3/0/tab'$'\\t''bed/mount/.pkginfo': package holds a control character, which "
+             "--format does not print (--json does)\n"
+             "pkginfo: root/tmp/sw/fp/3/0/z/mount/.pkginfo: version holds a control character, which --format does not "
+             "print (--json does)\n"},
         // Only what is printed counts: the names alone, or a width that cuts
         // the control bytes off.
         {{"list", "--format", "${version}|", "fp", "3", "0"}, 2, "2.1|0.0.1|1|", ""},
         {{"list", "--format", "${name;1}|${version;1}|", "fp", "3", "0"}, 0, "d|2|e|0|t|1|z|2|", ""},
         {{"list", "--format", "${path}", "fp", "3", "0"},
          2,
-         "/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo/tmp/sw/fp/3/0/z/mount/.pkginfo",
+         "root/tmp/sw/fp/3/0/dsp-fw/mount/.pkginforoot/tmp/sw/fp/3/0/z/mount/.pkginfo",
          ""},
         {{"show", "--format", "${version}", "fp", "3", "0", "evil\ncore"}, 0, "0.0.1", ""},
         {{"show", "--format", "${package}", "fp", "3", "0", "evil\ncore"}, 2, "", evil},
         {{"show", "--format", "${name}", "fp", "3", "0", "z"},
          2,
          "",
-         "pkginfo: /tmp/sw/fp/3/0/z/mount/.pkginfo: name holds a control character, which --format does not print "
+         "pkginfo: root/tmp/sw/fp/3/0/z/mount/.pkginfo: name holds a control character, which --format does not print "
          "(--json does)\n"},
-        {{"show", "--format", "${path}", "/tmp/sw/fp/3/0/tab\tbed/mount/.pkginfo"},
+        {{"show", "--format", "${path}", "root/tmp/sw/fp/3/0/tab\tbed/mount/.pkginfo"},
          2,
          "",
-         "pkginfo: '/tmp/sw/fp/3/0/tab'$'\\t''bed/mount/.pkginfo': path holds a control character, which --format "
+         "pkginfo: 'root/tmp/sw/fp/3/0/tab'$'\\t''bed/mount/.pkginfo': path holds a control character, which --format "
          "does not print (--json does)\n"},
     };
     for (const auto &c : cases) {
@@ -281,14 +281,13 @@ TEST_F(PkginfoFormat, ExactOnAPipeAndEscapedOnATerminal)
         on_terminal.stdout_fd = terminal.slave;
         on_terminal.terminal_master = terminal.master;
         on_terminal.env = {"LC_ALL=C.UTF-8"};
-        on_terminal.root = root_;
         const bool show = std::string(subcommand) == "show";
         if (!show) {
-            ASSERT_TRUE(write_tree_file("/tmp/sw/cc/0/0/x/mount/.pkginfo", "Name: a\x9b\xc2\x9b\xe2\x80\xaez\n"));
+            ASSERT_TRUE(lay_file("/tmp/sw/cc/0/0/x/mount/.pkginfo", "Name: a\x9b\xc2\x9b\xe2\x80\xaez\n"));
         }
-        const CommandResult shown = run_pkginfo(show ? std::vector<std::string>{"show", "--format", "${name}\\n", file}
-                                                     : std::vector<std::string>{"list", "--format", "${name}\\n", "cc"},
-                                                on_terminal);
+        const CommandResult shown = run(show ? std::vector<std::string>{"show", "--format", "${name}\\n", file}
+                                             : std::vector<std::string>{"list", "--format", "${name}\\n", "cc"},
+                                        on_terminal);
         EXPECT_EQ(shown.status, 0) << subcommand << ": " << shown.err;
         EXPECT_EQ(shown.terminal, "a\\x9b\\xc2\\x9b\\xe2\\x80\\xaez\r\n") << subcommand;
     }
@@ -339,22 +338,23 @@ TEST_F(PkginfoFormat, GeneratedFormatsGiveDpkgQuerysBytes)
     if (run_shell({"sh"}, "dpkg-query --version >/dev/null 2>&1").status != 0) {
         GTEST_SKIP() << "no dpkg-query here to hold the formats against";
     }
-    const std::string admin = "/tmp/sw/.dpkg";
-    ASSERT_TRUE(write_tree_file(admin + "/status", "Package: dsp-fw\n"
-                                                   "Status: install ok installed\n"
-                                                   "Version: 2.1\n"
-                                                   "Architecture: all\n"
-                                                   "Maintainer: m\n"
-                                                   "Description: d\n"
-                                                   "Path: /tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo\n"
-                                                   "Type: fp\n"
-                                                   "Slot: 3\n"
-                                                   "Subslot: 0\n"
-                                                   "Name: dsp-fw\n"
-                                                   "Card_types: fp\n"));
-    ASSERT_TRUE(write_tree_file(admin + "/available", ""));
-    ASSERT_TRUE(write_tree_file(admin + "/updates/.keep", ""));
-    ASSERT_TRUE(write_tree_file(admin + "/info/.keep", ""));
+    // dpkg-query's own database, in the root but out of the tree.
+    const std::string admin = on_disk("/.dpkg");
+    ASSERT_TRUE(lay_file("/.dpkg/status", "Package: dsp-fw\n"
+                                          "Status: install ok installed\n"
+                                          "Version: 2.1\n"
+                                          "Architecture: all\n"
+                                          "Maintainer: m\n"
+                                          "Description: d\n"
+                                          "Path: root/tmp/sw/fp/3/0/dsp-fw/mount/.pkginfo\n"
+                                          "Type: fp\n"
+                                          "Slot: 3\n"
+                                          "Subslot: 0\n"
+                                          "Name: dsp-fw\n"
+                                          "Card_types: fp\n"));
+    ASSERT_TRUE(lay_file("/.dpkg/available", ""));
+    ASSERT_TRUE(lay_file("/.dpkg/updates/.keep", ""));
+    ASSERT_TRUE(lay_file("/.dpkg/info/.keep", ""));
     constexpr std::size_t kFormats = 400;
     // Batches that each run well within the runner's deadline under
     // emulation.
@@ -368,7 +368,7 @@ TEST_F(PkginfoFormat, GeneratedFormatsGiveDpkgQuerysBytes)
         for (std::size_t i = 0; i < kBatch; ++i) {
             formats.push_back(generated_format(random));
             const std::string format = sh_quoted(formats.back());
-            script += "dpkg-query --admindir=" + admin + " -W -f " + format +
+            script += "dpkg-query --admindir=" + sh_quoted(admin) + " -W -f " + format +
                       " dsp-fw 2>/dev/null; printf '\\001%s\\001' $?; pkginfo show -f " + format +
                       " fp 3 -1 dsp-fw 2>/dev/null; printf '\\001%s\\001' $?\n";
         }

@@ -1,8 +1,8 @@
 // pkginfo on a software tree laid out as on a card, every card type in it,
 // and directories that do not fit the layout: every subcommand by package
 // identity, and list in both forms, with the boot packages' file and
-// without, and with one thing at a time it cannot read.  The programs run
-// in a root of the test's own, so that /.pkginfo is the test's.
+// without, and with one thing at a time it cannot read.  The tree lies in
+// a root of the test's own, which the command is pointed at with --root.
 #include "pkg_utils.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
@@ -46,12 +46,12 @@ const char *const kOffLayout[] = {
 
 // The rows list prints, in order.
 const char *const kJsonRows[] = {
-    R"({"path":"/tmp/sw//0/0/core/mount/.pkginfo","type":"unnamed","slot":0,"subslot":0,"package":"core","name":"core","version":"0.9","card_types":""})",
-    R"({"path":"/tmp/sw/cc/-1/3/db/mount/.pkginfo","type":"cc","slot":-1,"subslot":3,"package":"db","name":"db","version":"7","card_types":"cc"})",
-    R"({"path":"/tmp/sw/fp/0/0/core-utils/mount/.pkginfo","type":"fp","slot":0,"subslot":0,"package":"core-utils","name":"core-utils","version":"2","card_types":"fp"})",
-    R"({"path":"/tmp/sw/fp/0/0/core/mount/.pkginfo","type":"fp","slot":0,"subslot":0,"package":"core","name":"core","version":"4.2.1-r7","card_types":"fp cc"})",
-    R"({"path":"/tmp/sw/fp/1/-2/net/mount/.pkginfo","type":"fp","slot":1,"subslot":-2,"package":"net","name":"net","version":null,"card_types":null})",
-    R"({"path":"/tmp/sw/rp/0/0/core/mount/.pkginfo","type":"rp","slot":0,"subslot":0,"package":"core","name":"core","version":"1.0","card_types":"rp"})",
+    R"({"path":"root/tmp/sw//0/0/core/mount/.pkginfo","type":"unnamed","slot":0,"subslot":0,"package":"core","name":"core","version":"0.9","card_types":""})",
+    R"({"path":"root/tmp/sw/cc/-1/3/db/mount/.pkginfo","type":"cc","slot":-1,"subslot":3,"package":"db","name":"db","version":"7","card_types":"cc"})",
+    R"({"path":"root/tmp/sw/fp/0/0/core-utils/mount/.pkginfo","type":"fp","slot":0,"subslot":0,"package":"core-utils","name":"core-utils","version":"2","card_types":"fp"})",
+    R"({"path":"root/tmp/sw/fp/0/0/core/mount/.pkginfo","type":"fp","slot":0,"subslot":0,"package":"core","name":"core","version":"4.2.1-r7","card_types":"fp cc"})",
+    R"({"path":"root/tmp/sw/fp/1/-2/net/mount/.pkginfo","type":"fp","slot":1,"subslot":-2,"package":"net","name":"net","version":null,"card_types":null})",
+    R"({"path":"root/tmp/sw/rp/0/0/core/mount/.pkginfo","type":"rp","slot":0,"subslot":0,"package":"core","name":"core","version":"1.0","card_types":"rp"})",
 };
 
 constexpr char kHeading[] =
@@ -70,9 +70,9 @@ constexpr char kPeopleRows[] =
 
 constexpr char kBootFile[] = "Name: rp_boot\n.Version: 1.0-boot\n.CardTypes: rp\n";
 constexpr char kBootJson[] =
-    R"({"path":"/.pkginfo","type":null,"slot":null,"subslot":null,"package":null,"name":"rp_boot","version":"1.0-boot","card_types":"rp"})";
+    R"({"path":"root/.pkginfo","type":null,"slot":null,"subslot":null,"package":null,"name":"rp_boot","version":"1.0-boot","card_types":"rp"})";
 constexpr char kBootRow[] =
-    "-        -            -            /.pkginfo             rp_boot               1.0-boot     "
+    "-        -            -            root/.pkginfo         rp_boot               1.0-boot     "
     "     rp\n";
 
 std::vector<std::string> lines_of(const std::string &text)
@@ -92,18 +92,18 @@ std::vector<std::string> json_rows()
 
 } // namespace
 
-class PkginfoTree : public InPrivateTree<> {
+class PkginfoTree : public InRootTree<> {
   protected:
     // The packages above, and a root without a boot file.
     void lay_out() override
     {
         for (const auto &package : kPackages) {
-            ASSERT_TRUE(write_tree_file(package[0], package[1])) << package[0];
+            ASSERT_TRUE(lay_file(package[0], package[1])) << package[0];
         }
         for (const char *path : kOffLayout) {
-            ASSERT_TRUE(write_tree_file(path, "Name: off layout\n")) << path;
+            ASSERT_TRUE(lay_file(path, "Name: off layout\n")) << path;
         }
-        ASSERT_TRUE(write_tree_file("/tmp/sw/fp/0/0/plain_file", "Name: not a directory\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw/fp/0/0/plain_file", "Name: not a directory\n"));
     }
 };
 
@@ -125,11 +125,11 @@ TEST_F(PkginfoTree, EntriesByPackageIdentity)
         {{"version", "fp", "1", "-2", "net"},
          1,
          "",
-         "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .Version entry\n"},
+         "pkginfo: root/tmp/sw/fp/1/-2/net/mount/.pkginfo: no .Version entry\n"},
         {{"version", "fp", "0", "0", "absent"},
          1,
          "",
-         "pkginfo: /tmp/sw/fp/0/0/absent/mount/.pkginfo: No such file or directory\n"},
+         "pkginfo: root/tmp/sw/fp/0/0/absent/mount/.pkginfo: No such file or directory\n"},
         {{"show", "fp", "0", "-1", "core"}, 0, "name        core\nversion     4.2.1-r7\ncard types  fp cc\n", ""},
         {{"show", "--shell", "cc", "-1", "3", "db"}, 0, "name='db'\nversion='7'\ncard_types='cc'\n", ""},
         {{"show", "--json", "unnamed", "0", "0", "core"},
@@ -139,15 +139,15 @@ TEST_F(PkginfoTree, EntriesByPackageIdentity)
         {{"show", "--json", "fp", "1", "-2", "net"},
          1,
          "{\"name\":\"net\",\"version\":null,\"card_types\":null}\n",
-         "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .Version entry\n"
-         "pkginfo: /tmp/sw/fp/1/-2/net/mount/.pkginfo: no .CardTypes entry\n"},
+         "pkginfo: root/tmp/sw/fp/1/-2/net/mount/.pkginfo: no .Version entry\n"
+         "pkginfo: root/tmp/sw/fp/1/-2/net/mount/.pkginfo: no .CardTypes entry\n"},
         {{"show", "fp", "1", "-2", "net"}, 1, "name        net\nversion\ncard types\n", nullptr},
         {{"show", "--shell", "fp", "0", "0", "absent"}, 1, "name=''\nversion=''\ncard_types=''\n", nullptr},
         {{"show", "fp", "0", "0", "absent"}, 1, "", nullptr},
         {{"name", "fp", "0", "0", "plain_file"},
          2,
          "",
-         "pkginfo: /tmp/sw/fp/0/0/plain_file/mount/.pkginfo: Not a directory\n"},
+         "pkginfo: root/tmp/sw/fp/0/0/plain_file/mount/.pkginfo: Not a directory\n"},
     };
     for (const auto &c : cases) {
         const CommandResult got = run(c.args);
@@ -181,8 +181,8 @@ TEST_F(PkginfoTree, ListColumnsHoldAnyIntAndNamesOfUpTo20Bytes)
     std::vector<std::string> names;
     for (std::size_t length = 11; length <= 20; ++length) {
         names.push_back(std::string(length - 1, 'p') + std::to_string(length % 10));
-        ASSERT_TRUE(write_tree_file("/tmp/sw/rp/-2147483648/2147483647/" + names.back() + "/mount/.pkginfo",
-                                    "Name: " + names.back() + "\n.Version: 1\n.CardTypes: rp\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw/rp/-2147483648/2147483647/" + names.back() + "/mount/.pkginfo",
+                             "Name: " + names.back() + "\n.Version: 1\n.CardTypes: rp\n"));
     }
     const std::vector<std::string> lines = lines_of(run({"list"}).out);
     ASSERT_EQ(lines.size(), 1 + std::size(kJsonRows) + names.size());
@@ -202,7 +202,7 @@ TEST_F(PkginfoTree, ListColumnsHoldAnyIntAndNamesOfUpTo20Bytes)
 
 TEST_F(PkginfoTree, BootFileComesFirst)
 {
-    ASSERT_TRUE(write_tree_file(root_ + "/.pkginfo", kBootFile));
+    ASSERT_TRUE(lay_file("/.pkginfo", kBootFile));
     const CommandResult json = run({"list", "--json"});
     EXPECT_EQ(json.status, 0) << json.err;
     std::vector<std::string> want = json_rows();
@@ -224,35 +224,36 @@ TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
         const char *err;  // after "pkginfo: "
         const char *gone; // the rows missing, by path prefix
     } cases[] = {
-        {"unreadable type directory", [] { chmod("/tmp/sw/cc", 0); }, "/tmp/sw/cc: Permission denied", "/tmp/sw/cc/"},
-        {"unreadable slot directory", [] { chmod("/tmp/sw/fp/1", 0); }, "/tmp/sw/fp/1: Permission denied",
-         "/tmp/sw/fp/1/"},
-        {"unreadable subslot directory", [] { chmod("/tmp/sw/fp/0/0", 0); }, "/tmp/sw/fp/0/0: Permission denied",
-         "/tmp/sw/fp/0/0/"},
-        {"unreadable package directory", [] { chmod("/tmp/sw/rp/0/0/core", 0); },
-         "/tmp/sw/rp/0/0/core/mount/.pkginfo: Permission denied", "/tmp/sw/rp/"},
-        {"unreadable file", [] { chmod("/tmp/sw/fp/0/0/core/mount/.pkginfo", 0); },
-         "/tmp/sw/fp/0/0/core/mount/.pkginfo: Permission denied", "/tmp/sw/fp/0/0/core/"},
+        {"unreadable type directory", [this] { chmod(on_disk("/tmp/sw/cc").c_str(), 0); },
+         "root/tmp/sw/cc: Permission denied", "root/tmp/sw/cc/"},
+        {"unreadable slot directory", [this] { chmod(on_disk("/tmp/sw/fp/1").c_str(), 0); },
+         "root/tmp/sw/fp/1: Permission denied", "root/tmp/sw/fp/1/"},
+        {"unreadable subslot directory", [this] { chmod(on_disk("/tmp/sw/fp/0/0").c_str(), 0); },
+         "root/tmp/sw/fp/0/0: Permission denied", "root/tmp/sw/fp/0/0/"},
+        {"unreadable package directory", [this] { chmod(on_disk("/tmp/sw/rp/0/0/core").c_str(), 0); },
+         "root/tmp/sw/rp/0/0/core/mount/.pkginfo: Permission denied", "root/tmp/sw/rp/"},
+        {"unreadable file", [this] { chmod(on_disk("/tmp/sw/fp/0/0/core/mount/.pkginfo").c_str(), 0); },
+         "root/tmp/sw/fp/0/0/core/mount/.pkginfo: Permission denied", "root/tmp/sw/fp/0/0/core/"},
         {"a FIFO for the file",
-         [] {
-             unlink("/tmp/sw/cc/-1/3/db/mount/.pkginfo");
-             mkfifo("/tmp/sw/cc/-1/3/db/mount/.pkginfo", 0644);
-             chmod("/tmp/sw/cc/-1/3/db/mount/.pkginfo", 0644);
+         [this] {
+             unlink(on_disk("/tmp/sw/cc/-1/3/db/mount/.pkginfo").c_str());
+             mkfifo(on_disk("/tmp/sw/cc/-1/3/db/mount/.pkginfo").c_str(), 0644);
+             chmod(on_disk("/tmp/sw/cc/-1/3/db/mount/.pkginfo").c_str(), 0644);
          },
-         "/tmp/sw/cc/-1/3/db/mount/.pkginfo: not a regular file", "/tmp/sw/cc/"},
+         "root/tmp/sw/cc/-1/3/db/mount/.pkginfo: not a regular file", "root/tmp/sw/cc/"},
         {"a directory for the file",
-         [] {
-             unlink("/tmp/sw/fp/1/-2/net/mount/.pkginfo");
-             mkdir("/tmp/sw/fp/1/-2/net/mount/.pkginfo", 0755);
-             chmod("/tmp/sw/fp/1/-2/net/mount/.pkginfo", 0755);
+         [this] {
+             unlink(on_disk("/tmp/sw/fp/1/-2/net/mount/.pkginfo").c_str());
+             mkdir(on_disk("/tmp/sw/fp/1/-2/net/mount/.pkginfo").c_str(), 0755);
+             chmod(on_disk("/tmp/sw/fp/1/-2/net/mount/.pkginfo").c_str(), 0755);
          },
-         "/tmp/sw/fp/1/-2/net/mount/.pkginfo: Is a directory", "/tmp/sw/fp/1/"},
+         "root/tmp/sw/fp/1/-2/net/mount/.pkginfo: Is a directory", "root/tmp/sw/fp/1/"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_NO_FATAL_FAILURE(lay_out_anew());
         c.make();
-        const std::string why_not = why_no_unprivileged_run("/tmp/sw");
+        const std::string why_not = why_no_unprivileged_run(on_disk("/tmp/sw"));
         if (!why_not.empty()) {
             GTEST_SKIP() << why_not;
         }
@@ -275,12 +276,12 @@ TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
 // without a message.
 TEST_F(PkginfoTree, ListPassesOverWhatIsNoPartOfTheLayout)
 {
-    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/7", "a plain file where a slot directory goes\n"));
-    ASSERT_TRUE(write_tree_file("/tmp/sw/rp/0/5", "a plain file where a subslot directory goes\n"));
-    ASSERT_TRUE(write_tree_file("/tmp/sw/cc/4/0/.made", ""));
-    ASSERT_EQ(unlink("/tmp/sw/cc/4/0/.made"), 0);
-    ASSERT_TRUE(write_tree_file("/tmp/sw/rp/9/.made", ""));
-    ASSERT_EQ(unlink("/tmp/sw/rp/9/.made"), 0);
+    ASSERT_TRUE(lay_file("/tmp/sw/fp/7", "a plain file where a slot directory goes\n"));
+    ASSERT_TRUE(lay_file("/tmp/sw/rp/0/5", "a plain file where a subslot directory goes\n"));
+    ASSERT_TRUE(lay_file("/tmp/sw/cc/4/0/.made", ""));
+    ASSERT_EQ(unlink(on_disk("/tmp/sw/cc/4/0/.made").c_str()), 0);
+    ASSERT_TRUE(lay_file("/tmp/sw/rp/9/.made", ""));
+    ASSERT_EQ(unlink(on_disk("/tmp/sw/rp/9/.made").c_str()), 0);
     const CommandResult got = run({"list", "--json"});
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(got.err, "");
@@ -290,7 +291,7 @@ TEST_F(PkginfoTree, ListPassesOverWhatIsNoPartOfTheLayout)
 // A row ends with its last value: empty ones after it leave no blanks.
 TEST_F(PkginfoTree, ARowEndsWithItsLastValue)
 {
-    ASSERT_TRUE(write_tree_file("/tmp/sw/fp/9/0/bare/mount/.pkginfo", "Name: bare\n.Version:\n.CardTypes:  \n"));
+    ASSERT_TRUE(lay_file("/tmp/sw/fp/9/0/bare/mount/.pkginfo", "Name: bare\n.Version:\n.CardTypes:  \n"));
     const CommandResult got = run({"list", "fp", "9"});
     EXPECT_EQ(got.status, 0);
     EXPECT_EQ(lines_of(got.out).back(), "fp       9            0            bare                  bare");
@@ -298,11 +299,11 @@ TEST_F(PkginfoTree, ARowEndsWithItsLastValue)
 
 TEST_F(PkginfoTree, ABootFileThatIsNoRegularFileIsReported)
 {
-    ASSERT_EQ(mkfifo((root_ + "/.pkginfo").c_str(), 0644), 0);
-    ASSERT_EQ(chmod((root_ + "/.pkginfo").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo(on_disk("/.pkginfo").c_str(), 0644), 0);
+    ASSERT_EQ(chmod(on_disk("/.pkginfo").c_str(), 0644), 0);
     const CommandResult got = run({"list", "--json"});
     EXPECT_EQ(got.status, 2);
-    EXPECT_EQ(got.err, "pkginfo: /.pkginfo: not a regular file\n");
+    EXPECT_EQ(got.err, "pkginfo: root/.pkginfo: not a regular file\n");
     EXPECT_EQ(lines_of(got.out), json_rows());
 }
 
@@ -315,18 +316,17 @@ TEST_F(PkginfoTree, NoTreeListsNothingAndATreeThatIsNoDirectoryFails)
     EXPECT_EQ(none.err, "");
     EXPECT_EQ(run({"list"}).out, kHeading);
 
-    ASSERT_TRUE(write_tree_file(root_ + "/tmp/sw", "not a directory\n"));
+    ASSERT_TRUE(lay_file("/tmp/sw", "not a directory\n"));
+    // Nothing printed before the message: not even the heading.
     const CommandResult file = run({"list"});
     EXPECT_EQ(file.status, 2);
-    EXPECT_EQ(file.out, kHeading);
-    EXPECT_EQ(file.err, "pkginfo: /tmp/sw: Not a directory\n");
+    EXPECT_EQ(file.out, "");
+    EXPECT_EQ(file.err, "pkginfo: root/tmp/sw: Not a directory\n");
 }
 
 TEST_F(PkginfoTree, EmptyTreeListsNothing)
 {
-    // A fresh, empty tree, seen in a fresh root.
-    USE_PRIVATE_SOFTWARE_TREE();
-    ASSERT_EQ(make_private_root(&root_), "");
+    ASSERT_NO_FATAL_FAILURE(lay_out_empty());
     const CommandResult empty = run({"list", "--json"});
     EXPECT_EQ(empty.status, 0);
     EXPECT_EQ(empty.err, "");
@@ -338,12 +338,11 @@ TEST_F(PkginfoTree, OrderIsByPathWhateverTheOrderOfCreation)
     // Names with a byte past ASCII, a quote, and prefixes of each other.
     const std::vector<std::string> names = {"a", "a-b", "a.b", "ab", "caf\xc3\xa9", "cafe", "q\"uote", "Z", "z"};
     const auto listing = [&](bool reversed) {
-        EXPECT_EQ(enter_private_software_tree(), "");
+        lay_out_empty();
         for (std::size_t i = 0; i < names.size(); ++i) {
             const std::string &name = names[reversed ? names.size() - 1 - i : i];
-            EXPECT_TRUE(write_tree_file("/tmp/sw/fp/0/0/" + name + "/mount/.pkginfo", "Name: " + name + "\n"));
+            EXPECT_TRUE(lay_file("/tmp/sw/fp/0/0/" + name + "/mount/.pkginfo", "Name: " + name + "\n"));
         }
-        EXPECT_EQ(make_private_root(&root_), "");
         return run({"list", "--json"}).out;
     };
     const std::string forward = listing(false);
@@ -356,7 +355,7 @@ TEST_F(PkginfoTree, OrderIsByPathWhateverTheOrderOfCreation)
     // Byte order of the paths: "a-b/" < "a.b/" < "a/" < "ab/".
     EXPECT_EQ(packages,
               (std::vector<std::string>{"Z", "a-b", "a.b", "a", "ab", "cafe", "caf\xc3\xa9", "q\\\"uote", "z"}));
-    EXPECT_NE(forward.find(R"({"path":"/tmp/sw/fp/0/0/q\"uote/mount/.pkginfo","type":"fp","slot":0,"subslot":0,)"
+    EXPECT_NE(forward.find(R"({"path":"root/tmp/sw/fp/0/0/q\"uote/mount/.pkginfo","type":"fp","slot":0,"subslot":0,)"
                            R"("package":"q\"uote","name":"q\"uote","version":null,"card_types":null})"),
               std::string::npos)
         << forward;
@@ -368,7 +367,7 @@ TEST_F(PkginfoTree, ListOfManyPackagesUnderALowDescriptorLimit)
 {
     constexpr int kMany = 300;
     for (int i = 0; i < kMany; ++i) {
-        ASSERT_TRUE(write_tree_file("/tmp/sw/cc/7/0/p" + std::to_string(1000 + i) + "/mount/.pkginfo", "Name: p\n"));
+        ASSERT_TRUE(lay_file("/tmp/sw/cc/7/0/p" + std::to_string(1000 + i) + "/mount/.pkginfo", "Name: p\n"));
     }
     // 64 above the descriptors this process has, which the shell may
     // inherit.

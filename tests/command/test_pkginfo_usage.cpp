@@ -366,7 +366,7 @@ TEST(PkginfoCommand, LongDataIsCutButNeverTheReason)
     const CommandResult usage = run_pkginfo({"path", "fp", word, "0", "core"});
     EXPECT_EQ(usage.status, 2);
     EXPECT_EQ(usage.err, "pkginfo: SLOT is a decimal int, not '" + word.substr(0, 512) + "..." + word.substr(0, 512) +
-                             "'\npkginfo: try 'pkginfo --help'\n");
+                             "'\npkginfo: try 'pkginfo path --help'\n");
 }
 
 TEST(PkginfoCommand, FileOperandStatuses)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <stdexcept>
@@ -20,6 +21,29 @@ namespace {
 [[noreturn]] void fail(const std::string &what)
 {
     throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
+// Gives every directory below `path`, and `path` itself, its owner's
+// permissions back, before it is opened, so that what a test made
+// unreadable can be removed.
+void restore_modes(const std::string &path)
+{
+    struct stat kind {};
+    if (lstat(path.c_str(), &kind) != 0 || !S_ISDIR(kind.st_mode)) {
+        return;
+    }
+    chmod(path.c_str(), 0755);
+    DIR *entries = opendir(path.c_str());
+    if (entries == nullptr) {
+        return;
+    }
+    while (const dirent *entry = readdir(entries)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            restore_modes(path + "/" + name);
+        }
+    }
+    closedir(entries);
 }
 
 } // namespace
@@ -51,6 +75,7 @@ FixtureDir::FixtureDir()
 
 FixtureDir::~FixtureDir()
 {
+    restore_modes(root_);
     nftw(
         root_.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return std::remove(path); }, 16,
         FTW_DEPTH | FTW_PHYS);

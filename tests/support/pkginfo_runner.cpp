@@ -312,6 +312,7 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
 CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options)
 {
     std::vector<std::string> command = pkginfo_command(program_for(options.unprivileged));
+    command.insert(command.end(), options.command_args.begin(), options.command_args.end());
     command.insert(command.end(), args.begin(), args.end());
     return run(command, options);
 }
@@ -345,7 +346,9 @@ CommandResult run_shell(const std::vector<std::string> &shell, const std::string
 {
     // A function, not a script on PATH: TMPDIR may be mounted noexec.
     std::string function = "pkginfo() {";
-    for (const std::string &word : pkginfo_command(program_for(false))) {
+    std::vector<std::string> words = pkginfo_command(program_for(false));
+    words.insert(words.end(), options.command_args.begin(), options.command_args.end());
+    for (const std::string &word : words) {
         function += " " + sh_quoted(word);
     }
     std::vector<std::string> command = shell;

@@ -36,6 +36,9 @@ struct RunOptions {
     // The root directory to run the program in (make_private_root), or the
     // machine's.
     std::string root;
+    // Words the command takes before a test's own, such as --root DIR; in
+    // run_shell, before the script's.
+    std::vector<std::string> command_args;
     // The working directory to run the program in, or the tests'.  A test
     // that names its fixtures relative to it expects the same messages
     // however long the machine's TMPDIR is.

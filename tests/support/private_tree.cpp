@@ -116,6 +116,9 @@ bool unshare_as_root()
     }
     const pid_t mapper = fork();
     if (mapper == 0) {
+        // The parent's end alone keeps the pipe open: where its unshare
+        // fails, it closes it, and the read ends at once.
+        close(go[1]);
         char byte = 0;
         const bool entered = read(go[0], &byte, 1) == 1;
         _exit(entered && write_control(maps[0].c_str(), every_id) && write_control(maps[1].c_str(), every_id) ? 0 : 1);

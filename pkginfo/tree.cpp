@@ -1,0 +1,61 @@
+#include "tree.h"
+
+#include "pkg_utils.h"
+#include "text_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pkginfo {
+
+const char *const kCardTypeNames[4] = {"rp", "fp", "cc", "unnamed"};
+static_assert(PKG_CARD_RP == 0 && PKG_CARD_FP == 1 && PKG_CARD_CC == 2 && PKG_CARD_UNNAMED == 3,
+              "kCardTypeNames is indexed by the card-type codes");
+
+bool parse_decimal_int(const char *text, int *number)
+{
+    const char *digits = text[0] == '-' ? text + 1 : text;
+    if (digits[0] == '\0' || std::strspn(digits, "0123456789") != std::strlen(digits)) {
+        return false;
+    }
+    errno = 0;
+    const long value = std::strtol(text, nullptr, 10);
+    if (errno != 0 || value < INT_MIN || value > INT_MAX) {
+        return false;
+    }
+    *number = static_cast<int>(value);
+    return true;
+}
+
+Status take_root(const char *dir, const char **root)
+{
+    struct stat kind {};
+    const int error = stat(dir, &kind) != 0          ? errno
+                      : !S_ISDIR(kind.st_mode)       ? ENOTDIR
+                      : access(dir, X_OK) != 0       ? errno
+                      : std::strlen(dir) >= PATH_MAX ? ENAMETOOLONG
+                                                     : 0;
+    if (error != 0) {
+        return usage_error("cannot take '%s' for the root: %s", dir, std::strerror(error));
+    }
+    // One root a run: the last one given.
+    static PathBuffer prefix;
+    std::snprintf(prefix, sizeof prefix, "%s", dir);
+    for (std::size_t length = std::strlen(prefix); length > 0 && prefix[length - 1] == '/'; --length) {
+        prefix[length - 1] = '\0';
+    }
+    *root = prefix;
+    return kSuccess;
+}
+
+bool place_under(const char *root, const char *path, PathBuffer &out)
+{
+    const int length = std::snprintf(out, sizeof out, "%s%s", root, path);
+    return length >= 0 && static_cast<std::size_t>(length) < sizeof out;
+}
+
+} // namespace pkginfo

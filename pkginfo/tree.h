@@ -1,0 +1,37 @@
+// The software tree as the command finds it: below the root that --root
+// names, or the machine's own, laid out as the locator lays it out
+// (layout.h), with the card types' names and the numbers of the cards.
+#ifndef PKGINFO_TREE_H
+#define PKGINFO_TREE_H
+
+#include "layout.h"
+#include "status.h"
+
+#include <climits>
+
+namespace pkginfo {
+
+// A path buffer, as large as any path the system opens.
+using PathBuffer = char[PATH_MAX];
+
+// The card-type names the command takes and prints, indexed by their code.
+extern const char *const kCardTypeNames[4];
+
+// A whole decimal int, as the locator writes a card's number: an optional
+// '-' and digits, nothing else; false for anything else or a number
+// outside int.
+bool parse_decimal_int(const char *text, int *number);
+
+// Takes the directory `dir` for the root of every path the command
+// computes or walks: `*root` receives it as a prefix, without a trailing
+// slash (the empty string for /).  A usage error where it is no directory
+// that can be searched.
+Status take_root(const char *dir, const char **root);
+
+// Writes `path`, a path of the layout, as it lies below `root` into `out`;
+// false where it does not fit.
+bool place_under(const char *root, const char *path, PathBuffer &out);
+
+} // namespace pkginfo
+
+#endif
