@@ -65,7 +65,7 @@ for i in range(10000):
     d = "/tmp/sw/%s/%d/%d/pkg%05d/mount" % (kind, i % 7, i % 3, i)
     os.makedirs(d)
     with open(d + "/.pkginfo", "w") as f:
-        f.write("Name: pkg%05d\n.Version: 1.%d\n.CardTypes: fp cc\nDescription: generated\n" % (i, i))
+        f.write("Name: pkg%05d\n.Version: 1.%d\n.CardTypes: rp fp cc\nDescription: generated\n" % (i, i))
 PY
 awk_list="find /tmp/sw -path '*/mount/.pkginfo' -exec awk 'FNR == 1 && NR > 1 { print f, n, v, c; n = v = c = \"\" } FNR == 1 { f = FILENAME } /^Name:/ && n == \"\" { n = substr(\$0, 6) } /^\\.Version:/ && v == \"\" { v = substr(\$0, 10) } /^\\.CardTypes:/ && c == \"\" { c = substr(\$0, 12) } END { print f, n, v, c }' {} +"
 "$pkginfo" list --json >"$work/list.out"
