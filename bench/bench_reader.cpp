@@ -3,6 +3,7 @@
 #include "alloc_tally.h"
 #include "benchmarks.h"
 #include "pkg_utils.h"
+#include "reader.h"
 #include "stack_depth.h"
 
 #include <benchmark/benchmark.h>
@@ -16,6 +17,8 @@
 #include <ini.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -144,9 +147,12 @@ void time_lookup(benchmark::State &state, Lookup lookup, const std::string &path
     state.counters["peak_stack_B"] = static_cast<double>(peak_stack_of_read(lookup, path.c_str()));
 }
 
-std::string description_lines(std::size_t bytes)
+// `bytes` of lines of `line_length` bytes, none of them an entry.
+std::string description_lines(std::size_t bytes, std::size_t line_length = 64)
 {
-    const std::string line = "Description: a line of the kind package files carry, 64 bytes.\n";
+    std::string line = "Description: a line of the kind package files carry";
+    line.resize(line_length - 1, '.');
+    line += '\n';
     std::string text;
     text.reserve(bytes);
     while (text.size() < bytes) {
@@ -171,46 +177,61 @@ Report register_reader_benchmarks(const FixtureDir &dir)
         {"inih_ini_parse", inih_ini_parse},
     };
     // The bounds the library keeps against the floor and the fgets loop.
-    const struct {
-        const char *name;
+    // Files past 4 KiB come with lines of 64, 200 and 1000 bytes, where
+    // only the loop a caller would write by hand is held against.
+    constexpr double kAheadOfFgets = 0.90;
+    struct File {
+        std::string name;
         std::string contents;
         int code;
         double floor_bound;
         double fgets_bound;
-    } files[] = {
+        bool every_contender;
+    };
+    std::vector<File> files = {
         {"line_two_100B",
          "Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp cc rp\nDescription: core services\nMaintainer: platform\n", 0,
-         1.10, 0},
-        {"absent_100B", description_lines(100), ENOENT, 0, 0},
-        {"absent_1KiB", description_lines(1024), ENOENT, 0, 0},
-        {"absent_4KiB", description_lines(4096), ENOENT, 0, 0},
-        {"absent_64KiB", description_lines(std::size_t{64} << 10), ENOENT, 0, 0},
-        {"absent_1MiB", description_lines(std::size_t{1} << 20), ENOENT, 0, 0},
-        {"absent_32MiB", description_lines(std::size_t{32} << 20), ENOENT, 0, 1.25},
+         1.03, 0, true},
+        {"absent_100B", description_lines(100), ENOENT, 0, 0, true},
+        {"absent_1KiB", description_lines(1024), ENOENT, 0, 0, true},
+        {"absent_4KiB", description_lines(4096), ENOENT, 0, 0, true},
     };
+    for (const auto &[size, bytes] : {std::pair{"64KiB", std::size_t{64} << 10}, std::pair{"1MiB", std::size_t{1} << 20},
+                                      std::pair{"32MiB", std::size_t{32} << 20}}) {
+        files.push_back({std::string("absent_") + size, description_lines(bytes), ENOENT, 0, kAheadOfFgets, true});
+        for (const std::size_t line_length : {200, 1000}) {
+            files.push_back({"absent_" + std::string(size) + "_" + std::to_string(line_length) + "B_lines",
+                             description_lines(bytes, line_length), ENOENT, 0, kAheadOfFgets, false});
+        }
+    }
     ini_stop_on_first_error = true; // so that the handler can end the parse at the key
     Report report;
     for (const auto &file : files) {
         const std::string path = dir.write(file.name, file.contents);
         for (const auto &contender : contenders) {
+            if (!file.every_contender && contender.lookup != nullptr && contender.lookup != pkg_get_version &&
+                contender.lookup != fgets_loop) {
+                continue;
+            }
             Lookup lookup = contender.lookup;
             if (lookup == nullptr) {
                 lookup = file.code == 0 ? floor_first_block : floor_to_the_end;
             }
             const int code = file.code;
-            const std::string name = std::string(file.name) + "/" + contender.name;
+            const std::string name = file.name + "/" + contender.name;
             benchmark::RegisterBenchmark(name.c_str(), [lookup, path, code](benchmark::State &s) {
                 time_lookup(s, lookup, path, code);
             })->ReportAggregatesOnly(true);
             if (contender.lookup != nullptr) {
                 const bool library = contender.lookup == pkg_get_version;
-                report.ratios.push_back({name, std::string(file.name) + "/floor", library ? file.floor_bound : 0, ""});
+                report.ratios.push_back({name, file.name + "/floor", library ? file.floor_bound : 0, ""});
             }
         }
-        report.ratios.push_back({std::string(file.name) + "/pkg_get_version", std::string(file.name) + "/fgets_loop",
+        report.ratios.push_back({file.name + "/pkg_get_version", file.name + "/fgets_loop",
                                  file.fgets_bound, ""});
     }
     report.counter_bounds.push_back({"/pkg_get_version", "allocations", 0});
-    report.counter_bounds.push_back({"/pkg_get_version", "peak_stack_B", 3072});
+    report.counter_bounds.push_back(
+        {"/pkg_get_version", "peak_stack_B", static_cast<double>(pkg_reader::kStackBound)});
     return report;
 }

@@ -34,8 +34,8 @@ int main(int argc, char **argv)
         return 1;
     }
     const FixtureDir dir;
-    // Files up to 32 MiB, a little over 34 MiB in all.
-    const std::string no_room = dir.lacks_room_for(std::uint64_t{40} << 20);
+    // Files up to 32 MiB, three of them that size: a little over 100 MiB in all.
+    const std::string no_room = dir.lacks_room_for(std::uint64_t{110} << 20);
     if (!no_room.empty()) {
         std::printf("skipped: %s\n", no_room.c_str());
         return kSkipped;

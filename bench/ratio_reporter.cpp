@@ -42,7 +42,7 @@ void RatioReporter::Finalize()
             continue; // filtered out of this run
         }
         const double value = measured->second / baseline->second;
-        std::fprintf(out, "  %-36s / %-36s %7.3fx  (%.0f / %.0f ns)", ratio.measured.c_str(), ratio.baseline.c_str(),
+        std::fprintf(out, "  %-42s / %-38s %7.3fx  (%.0f / %.0f ns)", ratio.measured.c_str(), ratio.baseline.c_str(),
                      value, measured->second, baseline->second);
         if (ratio.bound > 0) {
             std::fprintf(out, "  (bound %.2fx: %s)", ratio.bound, value <= ratio.bound ? "within" : "OVER");
@@ -58,7 +58,7 @@ void RatioReporter::Finalize()
             std::fprintf(out, "\nPer call:\n");
             heading = true;
         }
-        std::fprintf(out, "  %-36s", name.c_str());
+        std::fprintf(out, "  %-42s", name.c_str());
         for (const auto &[counter, value] : counters) {
             std::fprintf(out, "  %s %.0f", counter.c_str(), value);
             if (const CounterBound *bound = bound_for(name, counter)) {

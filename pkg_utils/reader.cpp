@@ -15,12 +15,9 @@ using pkg_reader::PassEnd;
 
 namespace {
 
-// The examined start of an entry line, copied out of the read buffer so
-// that its value can be terminated for strlcpy.
-using Line = char[kLineLimit + 1];
-
 // The bytes of a file read but not yet consumed, in a buffer of the call's
-// frame.
+// frame, one byte past its reads left for the NUL that ends a value taken
+// where it lies.
 class ReadBuffer {
   public:
     enum class Fill { more, end, error, over_limit };
@@ -31,7 +28,7 @@ class ReadBuffer {
     ReadBuffer(const ReadBuffer &) = delete;
     ReadBuffer &operator=(const ReadBuffer &) = delete;
 
-    const char *data() const { return data_ + begin_; }
+    char *data() { return data_ + begin_; }
     std::size_t size() const { return end_ - begin_; }
     void consume(std::size_t count) { begin_ += count; }
 
@@ -54,7 +51,7 @@ class ReadBuffer {
         end_ -= begin_;
         begin_ = 0;
         for (;;) {
-            const ssize_t got = read(fd_, data_ + end_, sizeof data_ - end_);
+            const ssize_t got = read(fd_, data_ + end_, kReadBufferSize - end_);
             if (got > 0) {
                 end_ += static_cast<std::size_t>(got);
                 if (static_cast<std::uint64_t>(got) > left_) {
@@ -77,7 +74,7 @@ class ReadBuffer {
     Fill last_ = Fill::more;
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
-    char data_[kReadBufferSize];
+    char data_[kReadBufferSize + 1];
 };
 
 bool is_space(char byte)
@@ -85,67 +82,41 @@ bool is_space(char byte)
     return std::isspace(static_cast<unsigned char>(byte)) != 0;
 }
 
-// Consumes the rest of the current line, its line feed included; `more`,
-// or how the file ended first.
-ReadBuffer::Fill skip_line(ReadBuffer &in)
+// Consumes the rest of the current line, its line feed included, whose
+// feed, if the buffer holds it, is at `line_feed`; `more`, or how the file
+// ended first.
+ReadBuffer::Fill skip_line(ReadBuffer &in, const char *line_feed)
 {
-    for (;;) {
-        const void *lf = std::memchr(in.data(), '\n', in.size());
-        if (lf != nullptr) {
-            in.consume(static_cast<std::size_t>(static_cast<const char *>(lf) - in.data()) + 1);
-            return ReadBuffer::Fill::more;
-        }
+    while (line_feed == nullptr) {
         in.consume(in.size());
         const ReadBuffer::Fill fill = in.fill();
         if (fill != ReadBuffer::Fill::more) {
             return fill;
         }
+        line_feed = static_cast<const char *>(std::memchr(in.data(), '\n', in.size()));
     }
+    in.consume(static_cast<std::size_t>(line_feed - in.data()) + 1);
+    return ReadBuffer::Fill::more;
 }
 
-// Copies the examined start of the line that begins the unconsumed bytes
-// into `line`, up to its line feed, which stays unconsumed; `more` or
-// `end`, else how the reading failed first.
-ReadBuffer::Fill copy_line_start(ReadBuffer &in, Line &line)
-{
-    std::size_t copied = 0;
-    ReadBuffer::Fill fill = ReadBuffer::Fill::more;
-    for (;;) {
-        const std::size_t room = std::min(in.size(), kLineLimit - copied);
-        const void *lf = std::memchr(in.data(), '\n', room);
-        const std::size_t take =
-            lf != nullptr ? static_cast<std::size_t>(static_cast<const char *>(lf) - in.data()) : room;
-        std::memcpy(line + copied, in.data(), take);
-        copied += take;
-        in.consume(take);
-        if (lf != nullptr || copied == kLineLimit) {
-            break;
-        }
-        fill = in.fill();
-        if (fill != ReadBuffer::Fill::more) {
-            break;
-        }
-    }
-    line[copied] = '\0';
-    return fill;
-}
-
-// Copies the value of the entry line `line`, whose key is `key_length`
-// bytes long, to `value`, cut to size - 1.
-void copy_value(Line &line, std::size_t key_length, char *value, std::size_t size)
+// Copies the value of the entry line whose `examined` bytes begin at
+// `line`, for a key of `key_length` bytes, to `value`, cut to size - 1.
+// The value is ended in place for strlcpy: the byte after it is the line's
+// own, which is passed over next.
+void copy_value(char *line, std::size_t examined, std::size_t key_length, char *value, std::size_t size)
 {
     std::size_t length = 0;
-    const char *begin = pkg_reader::entry_value(line, std::strlen(line), key_length, &length);
-    line[begin - line + static_cast<std::ptrdiff_t>(length)] = '\0';
+    char *begin = line + (pkg_reader::entry_value(line, examined, key_length, &length) - line);
+    begin[length] = '\0';
     strlcpy(value, begin, size);
 }
 
 // The lookup not yet found whose key and colon begin the `size` bytes at
-// `start`, or null.
+// `start`, or null; a key's first byte is tested before anything else.
 Lookup *matching(Lookup *lookups, std::size_t count, const char *start, std::size_t size)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        if (!lookups[i].found && pkg_reader::begins_entry(start, size, lookups[i].key)) {
+        if (!lookups[i].found && lookups[i].key[0] == start[0] && pkg_reader::begins_entry(start, size, lookups[i].key)) {
             return &lookups[i];
         }
     }
@@ -196,36 +167,38 @@ const char *entry_value(const char *start, std::size_t size, std::size_t key_len
 
 PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t limit)
 {
-    std::size_t longest_key = 0;
     for (std::size_t i = 0; i < count; ++i) {
         lookups[i].value[0] = '\0';
         lookups[i].found = false;
-        longest_key = std::max(longest_key, std::strlen(lookups[i].key));
     }
     ReadBuffer in(fd, limit);
-    ReadBuffer::Fill fill = ReadBuffer::Fill::more;
-    for (std::size_t left = count; left > 0 && fill == ReadBuffer::Fill::more;) {
-        // At a line start the key and the colon decide: enough bytes for
-        // the longest key and its colon, or what is left of the file.
-        // A read that fails leaves the bytes that came before it, as it
-        // does for a single key, whose lines may be shorter.
-        while (in.size() <= longest_key && (fill = in.fill()) == ReadBuffer::Fill::more) {
+    ReadBuffer::Fill fill = in.fill();
+    for (std::size_t left = count; left > 0;) {
+        // The examined start of a line lies whole in the buffer: up to its
+        // line feed, its first kLineLimit bytes, or the end of the file.
+        // A refill moves what is there of it to the front, where a whole
+        // one fits.  A read that fails first leaves this line unread, as
+        // it does for a single key.
+        const char *line_feed = nullptr;
+        while ((line_feed = static_cast<const char *>(std::memchr(in.data(), '\n', in.size()))) == nullptr &&
+               in.size() < kLineLimit && fill == ReadBuffer::Fill::more) {
+            fill = in.fill();
         }
-        if (in.size() == 0 || fill == ReadBuffer::Fill::over_limit) {
+        if (in.size() == 0 || fill == ReadBuffer::Fill::error || fill == ReadBuffer::Fill::over_limit) {
             break;
         }
-        Lookup *found = matching(lookups, count, in.data(), in.size());
-        if (found != nullptr) {
-            Line line;
-            fill = copy_line_start(in, line);
-            if (fill == ReadBuffer::Fill::error || fill == ReadBuffer::Fill::over_limit) {
-                break;
+        const std::size_t length = line_feed != nullptr ? static_cast<std::size_t>(line_feed - in.data()) : in.size();
+        const std::size_t examined = std::min(length, kLineLimit);
+        if (examined > 0) {
+            if (Lookup *found = matching(lookups, count, in.data(), examined)) {
+                copy_value(in.data(), examined, std::strlen(found->key), found->value, found->size);
+                found->found = true;
+                --left;
             }
-            copy_value(line, std::strlen(found->key), found->value, found->size);
-            found->found = true;
-            --left;
         }
-        fill = left > 0 ? skip_line(in) : fill;
+        if (left > 0) {
+            fill = skip_line(in, line_feed);
+        }
     }
     return pass_end(fill);
 }

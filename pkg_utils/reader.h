@@ -13,11 +13,15 @@ namespace pkg_reader {
 // longer line is passed over.
 constexpr std::size_t kLineLimit = 255;
 
-// Bytes the file is read into at a time, in the call's own frame.  With the
-// line buffer and what the C library uses, a call stays within 3 KiB of
-// stack; within that, as large as can be, since a long file costs one
-// system call per buffer.
-constexpr std::size_t kReadBufferSize = 2304;
+// Bytes the file is read into at a time, in the call's own frame, where
+// each line's examined start is taken as it lies: a call stays within
+// kStackBound, what the C library uses included, and a long file costs a
+// system call per buffer, as stdio's does.
+constexpr std::size_t kReadBufferSize = 4096;
+
+// The most stack a call of the library takes, the C library's part
+// included.
+constexpr std::size_t kStackBound = 4608;
 
 // The rules of an entry line, which the readers and the command's check
 // both follow.  Whether the `size` bytes at `start`, a line's examined

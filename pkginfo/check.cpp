@@ -80,22 +80,28 @@ class TreeCheck final : public TreeWalk {
     std::size_t files() const { return files_; }
 
   private:
-    void package(Record *record, const char *path) override
+    void package(Record *record, const char *path, FileAt at) override
     {
-        CheckedEntries entries{};
+        const PackageFile file(at.dir, at.name, record->path);
         if (path == nullptr) {
             // The boot packages' file is there or not.
-            const PackageFile file(record->path);
             if (file.status() != kNotThere) {
                 ++files_;
+                CheckedEntries entries{};
                 check_file(file, report_, &entries);
             }
             return;
         }
-        // The package's directory, held open, so that its file is looked
-        // for in that directory however it is renamed meanwhile: a package
-        // removed whole, its directory renamed away, is passed over.
-        const int dir = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (file.status() != kNotThere && file.error() != ENOTDIR) {
+            ++files_;
+            package_file(*record, path, file);
+            return;
+        }
+        // Not where the walk found its package: its directory, held open,
+        // tells whether the package was removed whole since it was listed
+        // (passed over, however it is renamed meanwhile) or is there
+        // without its file.
+        const int dir = openat(at.dir, record->package, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (dir < 0 && errno == ENOENT) {
             return;
         }
@@ -108,22 +114,29 @@ class TreeCheck final : public TreeWalk {
             }
             return;
         }
-        const PackageFile file(dir, pkg_layout::kTail, record->path);
-        if (file.status() == kNotThere) {
+        const PackageFile again(dir, pkg_layout::kTail, record->path);
+        if (again.status() == kNotThere) {
             report_.add(record->path, 0, Finding::missing_file, "a package's directory without its file");
-        } else if (file.error() == ENOTDIR) {
+        } else if (again.error() == ENOTDIR) {
             off_layout(path, "a file where the layout has the package's mount directory");
         } else {
-            if (has_control_byte(record->package, std::strlen(record->package))) {
-                report_.add(path, 0, Finding::unprintable_name,
-                            "the package's name holds a control character: list --format leaves it out, and "
-                            "list --shell too where it is a line feed");
-            }
-            if (check_file(file, report_, &entries)) {
-                placed(*record, entries);
-            }
+            package_file(*record, path, again);
         }
         close(dir);
+    }
+
+    // The file of the package of `record`, whose directory is `path`.
+    void package_file(const Record &record, const char *path, const PackageFile &file)
+    {
+        if (has_control_byte(record.package, std::strlen(record.package))) {
+            report_.add(path, 0, Finding::unprintable_name,
+                        "the package's name holds a control character: list --format leaves it out, and "
+                        "list --shell too where it is a line feed");
+        }
+        CheckedEntries entries{};
+        if (check_file(file, report_, &entries)) {
+            placed(record, entries);
+        }
     }
 
     // What the entries of a package in the tree say of its place.

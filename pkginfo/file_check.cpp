@@ -94,6 +94,10 @@ constexpr struct {
 // `length` bytes at `value`, or null.
 const char *hidden_space(const char *value, std::size_t length, bool at_end)
 {
+    // Each of them is past ASCII in every byte, as nearly no value is.
+    if (length == 0 || static_cast<unsigned char>(at_end ? value[length - 1] : value[0]) < 0x80) {
+        return nullptr;
+    }
     for (const auto &space : kHiddenSpaces) {
         const std::size_t size = std::strlen(space.bytes);
         if (length >= size && std::memcmp(at_end ? value + length - size : value, space.bytes, size) == 0) {
@@ -101,7 +105,7 @@ const char *hidden_space(const char *value, std::size_t length, bool at_end)
         }
     }
     const char edge = at_end ? value[length - 1] : value[0];
-    return length > 0 && static_cast<unsigned char>(edge) == 0xa0 ? "byte 0xa0, Latin-1's NO-BREAK SPACE" : nullptr;
+    return static_cast<unsigned char>(edge) == 0xa0 ? "byte 0xa0, Latin-1's NO-BREAK SPACE" : nullptr;
 }
 
 // Why the `length` bytes at `start`, a line's examined start, are almost

@@ -367,16 +367,14 @@ Status run(int count, char **args, const char *root)
 }
 
 // Whether loading the locale named by LC_ALL, LC_CTYPE or LANG can change
-// what is printed.  It can on a terminal, where escaping depends on the
-// codeset, and in a locale whose codeset is not UTF-8, whose whitespace
-// trims values.  In a UTF-8 locale, as in C, only the six ASCII spaces are
-// whitespace, so the C locale prints the same.  Loading a locale costs
-// much of a start, which scripts pay in loops; a message loads it anyway.
+// what is printed.  It can in a locale whose codeset is not UTF-8, whose
+// whitespace trims values, and on a terminal, where escaping depends on
+// the codeset.  In a UTF-8 locale, as in C, only the six ASCII spaces are
+// whitespace, so the C locale prints the same elsewhere.  Loading a locale
+// costs much of a start, which scripts pay in loops; a message loads it
+// anyway.
 bool locale_changes_output()
 {
-    if (isatty(STDOUT_FILENO) != 0 || isatty(STDERR_FILENO) != 0) {
-        return true;
-    }
     const char *name = nullptr;
     for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         name = std::getenv(variable);
@@ -388,7 +386,9 @@ bool locale_changes_output()
         return false;
     }
     const char *codeset = std::strchr(name, '.');
-    return codeset == nullptr || (strncasecmp(codeset, ".UTF-8", 6) != 0 && strncasecmp(codeset, ".utf8", 5) != 0);
+    const bool utf8 =
+        codeset != nullptr && (strncasecmp(codeset, ".UTF-8", 6) == 0 || strncasecmp(codeset, ".utf8", 5) == 0);
+    return !utf8 || pkginfo::output_is_terminal();
 }
 
 // Every result must reach stdout: a write error is a failure.
@@ -405,10 +405,10 @@ int finish(Status status)
 
 int main(int argc, char **argv)
 {
+    pkginfo::open_standard_output();
     if (locale_changes_output()) {
         pkginfo::load_locale();
     }
-    pkginfo::open_standard_output();
     opterr = 0;
     const OptionSet set(kCommandOptions, kNoOptions);
     const char *root = "";

@@ -96,7 +96,12 @@ Status put_json(const Record &record, Scope scope, bool escape)
     for (std::size_t i = first_field(scope); i < kFieldCount; ++i) {
         const Field described = field(i);
         const char *text = field_text(record, i);
-        std::printf("%s\"%s\":", separator, described.name);
+        // Put piece by piece, unlocked, as the command has one thread: a
+        // format parsed for every field was most of what a listing cost.
+        fputs_unlocked(separator, stdout);
+        fputc_unlocked('"', stdout);
+        fputs_unlocked(described.name, stdout);
+        fputs_unlocked("\":", stdout);
         if (text == nullptr) {
             std::fputs("null", stdout);
         } else if (described.number) {

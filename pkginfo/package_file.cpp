@@ -57,6 +57,7 @@ PackageFile::PackageFile(int dir, const char *name, const char *path) : path_(pa
         return;
     }
     status_ = kFailure;
+    size_ = static_cast<std::uint64_t>(kind.st_size);
     if (!S_ISREG(kind.st_mode)) {
         refusal_ = Refusal::not_regular;
         reason_ = S_ISDIR(kind.st_mode) ? std::strerror(EISDIR) : "not a regular file";
@@ -118,7 +119,7 @@ int PackageFile::read_all(char *buffer, std::size_t *length) const
         if (*length > kFileLimit) {
             return EFBIG;
         }
-        if (got == 0) {
+        if (got == 0 || (got > 0 && *length == size_)) {
             return 0;
         }
     }

@@ -52,7 +52,9 @@ class PackageFile {
 
     // Reads all of it into `buffer`, of kFileLimit + 1 bytes, its length
     // into `length`, in one pass: 0, the errno of a read that failed, or
-    // EFBIG where it holds more than kFileLimit bytes.
+    // EFBIG where it holds more than kFileLimit bytes.  A read that brings
+    // the file to the size it had when opened ends the pass, as no other
+    // read would tell more than that it has not grown since.
     int read_all(char *buffer, std::size_t *length) const;
 
     const char *path() const { return path_; }
@@ -60,6 +62,7 @@ class PackageFile {
   private:
     const char *path_;
     int fd_ = -1;
+    std::uint64_t size_ = 0;
     Status status_ = kSuccess;
     int error_ = 0;
     Refusal refusal_ = Refusal::none;

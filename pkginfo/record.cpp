@@ -13,13 +13,35 @@ constexpr Field kPlaceFields[kPlaceFieldCount] = {
     {"subslot", "subslot", true}, {"package", "package", false},
 };
 
+// Writes `number` in decimal to `text`, as "%d" would, in less than a
+// format's cost.
+void put_decimal(int number, char (&text)[12])
+{
+    char digits[12];
+    std::size_t count = 0;
+    // In unsigned arithmetic, where INT_MIN's magnitude fits.
+    unsigned magnitude = number < 0 ? 0U - static_cast<unsigned>(number) : static_cast<unsigned>(number);
+    do {
+        digits[count++] = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude > 0);
+    std::size_t length = 0;
+    if (number < 0) {
+        text[length++] = '-';
+    }
+    while (count > 0) {
+        text[length++] = digits[--count];
+    }
+    text[length] = '\0';
+}
+
 } // namespace
 
 void set_place(Record *record, int type, int slot, int subslot, const char *package)
 {
     record->type = kCardTypeNames[type];
-    std::snprintf(record->slot, sizeof record->slot, "%d", slot);
-    std::snprintf(record->subslot, sizeof record->subslot, "%d", subslot == -1 ? 0 : subslot);
+    put_decimal(slot, record->slot);
+    put_decimal(subslot == -1 ? 0 : subslot, record->subslot);
     record->package = package;
 }
 

@@ -9,6 +9,9 @@ namespace pkginfo {
 namespace {
 
 int first_error;
+bool terminal;
+// Buffered as stdio buffers descriptor 1, in no memory of the heap's.
+char out_buffer[BUFSIZ];
 
 // stdio's write of a cookie stream: all of `buffer`, or what was written
 // before a write failed.
@@ -31,14 +34,20 @@ ssize_t write_out(void * /*cookie*/, const char *buffer, std::size_t size)
 
 void open_standard_output()
 {
+    terminal = isatty(STDOUT_FILENO) != 0;
     const cookie_io_functions_t functions = {nullptr, write_out, nullptr, nullptr};
     std::FILE *out = fopencookie(nullptr, "w", functions);
     if (out == nullptr) {
         return;
     }
     // Lines reach a terminal as they are written, as stdio has it.
-    std::setvbuf(out, nullptr, isatty(STDOUT_FILENO) != 0 ? _IOLBF : _IOFBF, BUFSIZ);
+    std::setvbuf(out, out_buffer, terminal ? _IOLBF : _IOFBF, sizeof out_buffer);
     stdout = out;
+}
+
+bool output_is_terminal()
+{
+    return terminal;
 }
 
 int standard_output_error()

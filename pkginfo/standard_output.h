@@ -11,6 +11,10 @@ namespace pkginfo {
 // the stream cannot be made, stdout stays as it is.
 void open_standard_output();
 
+// Whether descriptor 1 is a terminal, as open_standard_output() found it:
+// asked of the system once.
+bool output_is_terminal();
+
 // The errno of the first write to descriptor 1 that failed, else 0.
 int standard_output_error();
 

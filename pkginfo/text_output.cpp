@@ -1,5 +1,7 @@
 #include "text_output.h"
 
+#include "standard_output.h"
+
 #include <algorithm>
 #include <cctype>
 #include <climits>
@@ -261,7 +263,9 @@ void put_json_string(const char *text, bool escape, std::FILE *out)
     // other characters, controls among them: there, every character past
     // ASCII is escaped.
     const bool utf8 = escape && utf8_codeset();
-    std::fputc('"', out);
+    // The unlocked forms: the command has one thread, and a listing puts
+    // several pieces a field.
+    fputc_unlocked('"', out);
     const auto *c = reinterpret_cast<const unsigned char *>(text);
     const unsigned char *const end = c + std::strlen(text);
     while (c != end) {
@@ -271,32 +275,32 @@ void put_json_string(const char *text, bool escape, std::FILE *out)
         while (*c >= 0x20 && *c < 0x7f && *c != '"' && *c != '\\') {
             ++c;
         }
-        std::fwrite(run, 1, static_cast<std::size_t>(c - run), out);
+        fwrite_unlocked(run, 1, static_cast<std::size_t>(c - run), out);
         if (c == end) {
             break;
         }
         if (const char *short_escape = short_json_escape(*c)) {
-            std::fputs(short_escape, out);
+            fputs_unlocked(short_escape, out);
             ++c;
         } else if (*c < 0x20 || (escape && *c == 0x7f)) {
             put_json_escape(*c, out);
             ++c;
         } else if (*c < 0x80) {
-            std::fputc(*c, out);
+            fputc_unlocked(*c, out);
             ++c;
         } else {
             const Utf8Sequence sequence = decode_utf8(c);
             if (sequence.valid && escape && (!utf8 || !terminal_unit(c, static_cast<std::size_t>(end - c)).shown)) {
                 put_json_escape(sequence.code_point, out);
             } else if (sequence.valid) {
-                std::fwrite(c, 1, sequence.length, out);
+                fwrite_unlocked(c, 1, sequence.length, out);
             } else {
-                std::fputs("\\ufffd", out);
+                fputs_unlocked("\\ufffd", out);
             }
             c += sequence.length;
         }
     }
-    std::fputc('"', out);
+    fputc_unlocked('"', out);
 }
 
 void put_text(const char *text, bool escape, std::FILE *out)
@@ -365,7 +369,7 @@ bool has_control_byte(const char *text, std::size_t length)
 
 bool escapes_output()
 {
-    return isatty(STDOUT_FILENO) != 0;
+    return output_is_terminal();
 }
 
 void complain(const char *format, const char *data, const char *detail)

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,28 @@ namespace pkginfo {
 const char *const kCardTypeNames[4] = {"rp", "fp", "cc", "unnamed"};
 static_assert(PKG_CARD_RP == 0 && PKG_CARD_FP == 1 && PKG_CARD_CC == 2 && PKG_CARD_UNNAMED == 3,
               "kCardTypeNames is indexed by the card-type codes");
+
+namespace {
+
+// Writes `parts` one after the other to `out`; false where they do not
+// fit.  A walk joins names for every entry, where a format would cost more
+// than the rest of the walk.
+bool concatenate(PathBuffer &out, std::initializer_list<const char *> parts)
+{
+    std::size_t length = 0;
+    for (const char *part : parts) {
+        const std::size_t part_length = std::strlen(part);
+        if (part_length >= sizeof out - length) {
+            return false;
+        }
+        std::memcpy(out + length, part, part_length);
+        length += part_length;
+    }
+    out[length] = '\0';
+    return true;
+}
+
+} // namespace
 
 bool parse_decimal_int(const char *text, int *number)
 {
@@ -54,8 +77,12 @@ Status take_root(const char *dir, const char **root)
 
 bool place_under(const char *root, const char *path, PathBuffer &out)
 {
-    const int length = std::snprintf(out, sizeof out, "%s%s", root, path);
-    return length >= 0 && static_cast<std::size_t>(length) < sizeof out;
+    return concatenate(out, {root, path});
+}
+
+bool join_path(PathBuffer &path, const char *dir, const char *name)
+{
+    return concatenate(path, {dir, "/", name});
 }
 
 } // namespace pkginfo

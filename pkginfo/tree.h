@@ -32,6 +32,9 @@ Status take_root(const char *dir, const char **root);
 // false where it does not fit.
 bool place_under(const char *root, const char *path, PathBuffer &out);
 
+// Writes `dir`, a slash and `name` to `path`; false where it does not fit.
+bool join_path(PathBuffer &path, const char *dir, const char *name);
+
 } // namespace pkginfo
 
 #endif

@@ -20,9 +20,9 @@ class Listing : public TreeWalk {
 
     // Prints the package of `record`; its file gone, it is passed over as
     // one removed before the listing.  Any other failure is reported.
-    void package(Record *record, const char * /*dir*/) override
+    void package(Record *record, const char * /*dir*/, FileAt at) override
     {
-        const PackageFile file(record->path);
+        const PackageFile file(at.dir, at.name, record->path);
         if (file.status() == kNotThere || file.error() == ENOTDIR) {
             return;
         }

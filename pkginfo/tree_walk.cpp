@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <initializer_list>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pkginfo {
 
@@ -75,7 +77,7 @@ Status TreeWalk::walk()
         if (place_under(root_, located, boot)) {
             Record record;
             record.path = boot;
-            package(&record, nullptr);
+            package(&record, nullptr, FileAt{AT_FDCWD, boot});
         }
         if (error == ENOENT) {
             missing_tree(tree_);
@@ -106,7 +108,7 @@ Status TreeWalk::walk()
     return status_;
 }
 
-void TreeWalk::package(Record * /*record*/, const char * /*dir*/) {}
+void TreeWalk::package(Record * /*record*/, const char * /*dir*/, FileAt /*file*/) {}
 
 void TreeWalk::absent_card(const char *card, const char * /*dir*/, const char *tree)
 {
@@ -140,7 +142,7 @@ bool TreeWalk::card_there()
         format_path(dir, "%s/%s/%d", tree_, type_dir(filter_.card_type), filter_.slot);
         std::snprintf(card, sizeof card, "%s %d", type, filter_.slot);
     } else {
-        format_path(dir, "%s/%s", tree_, type_dir(filter_.card_type));
+        join_path(dir, tree_, type_dir(filter_.card_type));
         std::snprintf(card, sizeof card, "of type %s", type);
     }
     const int error = stat(dir, &kind) != 0 ? errno : S_ISDIR(kind.st_mode) ? 0 : ENOTDIR;
@@ -152,29 +154,37 @@ bool TreeWalk::card_there()
     return error == 0;
 }
 
-// Visits each entry of `dir`, in path order, by its name and its path.  A
-// directory gone is passed over; one that is a file, but for the tree
-// itself, is off the layout.
-template <typename Visit> void TreeWalk::each_name(const char *dir, Visit visit)
+// Visits each entry of `dir`, in path order, by its name and its path;
+// where `held` is a descriptor open on `dir`, the entries are listed
+// through it.
+template <typename Visit> void TreeWalk::each_name(const char *dir, Visit visit, int held)
 {
     dirent **names = nullptr;
-    const int count = scandir(dir, &names, not_dots, path_order);
+    const int count =
+        held >= 0 ? scandirat(held, ".", &names, not_dots, path_order) : scandir(dir, &names, not_dots, path_order);
     if (count < 0) {
-        if (errno == ENOTDIR && std::strcmp(dir, tree_) != 0) {
-            off_layout(dir, "a file where the layout has a directory");
-        } else if (errno != ENOENT) {
-            unreadable(dir, errno);
-        }
+        cannot_list(dir, errno);
         return;
     }
     for (int i = 0; i < count; ++i) {
         PathBuffer path;
-        if (format_path(path, "%s/%s", dir, names[i]->d_name)) {
+        if (join_path(path, dir, names[i]->d_name)) {
             visit(names[i]->d_name, static_cast<const char *>(path));
         }
         std::free(names[i]);
     }
     std::free(names);
+}
+
+// The directory `dir` cannot be listed for `error`.  One gone is passed
+// over; one that is a file, but for the tree itself, is off the layout.
+void TreeWalk::cannot_list(const char *dir, int error)
+{
+    if (error == ENOTDIR && std::strcmp(dir, tree_) != 0) {
+        off_layout(dir, "a file where the layout has a directory");
+    } else if (error != ENOENT) {
+        unreadable(dir, error);
+    }
 }
 
 // Visits the directory names of `dir` that are decimal ints, or, where
@@ -201,7 +211,7 @@ template <typename Visit> void TreeWalk::each_number(const char *dir, bool by_nu
 void TreeWalk::walk_slots(int type)
 {
     PathBuffer dir;
-    if (format_path(dir, "%s/%s", tree_, type_dir(type))) {
+    if (join_path(dir, tree_, type_dir(type))) {
         each_number(dir, filter_.by_slot, filter_.slot,
                     [&](const char *slot_name, int slot) { walk_subslots(type, slot_name, slot); });
     }
@@ -217,36 +227,50 @@ void TreeWalk::walk_subslots(int type, const char *slot_name, int slot)
     const int subslot_wanted = filter_.subslot == -1 ? 0 : filter_.subslot;
     each_number(dir, filter_.by_subslot, subslot_wanted, [&](const char *subslot_name, int subslot) {
         PathBuffer packages;
-        if (format_path(packages, "%s/%s", dir, subslot_name)) {
+        if (join_path(packages, dir, subslot_name)) {
             walk_packages(type, packages, slot, subslot);
         }
     });
 }
 
+// The directory of a subslot's packages is held open while they are
+// visited, so that each package's file is opened below it with no path
+// walked again from the root.
 void TreeWalk::walk_packages(int type, const char *dir, int slot, int subslot)
 {
-    each_name(dir, [&](const char *name, const char *path) {
-        PathBuffer walked;
-        if (!format_path(walked, "%s/%s", path, pkg_layout::kTail)) {
-            return;
-        }
-        // A package is listed only where the locator, given the type,
-        // numbers and name read from the directories, gives back the
-        // path walked.  So "01" or a subslot "-1" is passed over, as is
-        // a name the locator refuses or a boot package's, whose file
-        // is the boot path.
-        PathBuffer located;
-        PathBuffer rooted;
-        pkg_get_pkginfo_path(type, slot, subslot, name, located, sizeof located);
-        if (!place_under(root_, located, rooted) || std::strcmp(walked, rooted) != 0) {
-            off_layout(path, "not where the locator puts a package's file");
-            return;
-        }
-        Record record;
-        record.path = rooted;
-        set_place(&record, type, slot, subslot, name);
-        package(&record, path);
-    });
+    const int held = open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (held < 0) {
+        cannot_list(dir, errno);
+        return;
+    }
+    each_name(
+        dir,
+        [&](const char *name, const char *path) {
+            PathBuffer walked;
+            if (!join_path(walked, path, pkg_layout::kTail)) {
+                return;
+            }
+            // A package is listed only where the locator, given the type,
+            // numbers and name read from the directories, gives back the
+            // path walked.  So "01" or a subslot "-1" is passed over, as is
+            // a name the locator refuses or a boot package's, whose file
+            // is the boot path.
+            PathBuffer located;
+            PathBuffer rooted;
+            pkg_get_pkginfo_path(type, slot, subslot, name, located, sizeof located);
+            if (!place_under(root_, located, rooted) || std::strcmp(walked, rooted) != 0) {
+                off_layout(path, "not where the locator puts a package's file");
+                return;
+            }
+            Record record;
+            record.path = rooted;
+            set_place(&record, type, slot, subslot, name);
+            // The file's name below the held directory: the tail of the path.
+            const char *file = rooted + std::strlen(dir) + 1;
+            package(&record, path, FileAt{held, file});
+        },
+        held);
+    close(held);
 }
 
 } // namespace pkginfo

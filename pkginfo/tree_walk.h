@@ -11,6 +11,13 @@
 
 namespace pkginfo {
 
+// Where a package's file is opened: `name` in the directory open on `dir`,
+// which the walk holds; AT_FDCWD and the path for the boot packages'.
+struct FileAt {
+    int dir;
+    const char *name;
+};
+
 class TreeWalk {
   public:
     // The tree below `root`, a prefix of every path ("" for the machine's).
@@ -34,9 +41,10 @@ class TreeWalk {
     // The walk begins: the card the filter names is there.
     virtual void begin() {}
     // A package whose path, the locator's for its directory, is that
-    // record's, and whose directory is `dir` (null for the boot packages'
-    // file); its file may be gone or never have been there.
-    virtual void package(Record *record, const char *dir);
+    // record's, whose directory is `dir` (null for the boot packages'
+    // file), and whose file is opened at `file`; it may be gone or never
+    // have been there.
+    virtual void package(Record *record, const char *dir, FileAt file);
     // The card the filter names, in the command's words ("fp 33"), whose
     // directory would be `dir`, is not in the tree `tree`: reported, and
     // kNotThere.
@@ -54,7 +62,8 @@ class TreeWalk {
 
   private:
     bool card_there();
-    template <typename Visit> void each_name(const char *dir, Visit visit);
+    template <typename Visit> void each_name(const char *dir, Visit visit, int held = -1);
+    void cannot_list(const char *dir, int error);
     template <typename Visit> void each_number(const char *dir, bool by_number, int number, Visit visit);
     void walk_slots(int type);
     void walk_subslots(int type, const char *slot_name, int slot);

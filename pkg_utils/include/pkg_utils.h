@@ -99,13 +99,13 @@ enum pkg_card_type { PKG_CARD_RP = 0, PKG_CARD_FP = 1, PKG_CARD_CC = 2, PKG_CARD
  *           EMFILE, ...): the empty string.
  *
  * The value of ".CardTypes" is returned as one string, neither split nor
- * checked.  No call allocates memory.  A call uses at most 3 KiB of stack,
- * the C library's part included, so a 16 KiB thread stack of which 8 KiB
- * are already used is enough.  Not counted is the dynamic linker's
- * lazy binding of a program's first call into a library, which takes stack
- * of its own, as much as the CPU's vector registers need (about 1.4 KiB
- * with AVX2, over 3 KiB with AVX-512); a program linked with -z now, or
- * run with LD_BIND_NOW set, binds at start instead.
+ * checked.  No call allocates memory.  A call uses at most 4.5 KiB (4,608
+ * bytes) of stack, the C library's part included, so a 16 KiB thread stack
+ * of which 6 KiB are already used is enough.  Not counted is the dynamic
+ * linker's lazy binding of a program's first call into a library, which
+ * takes stack of its own, as much as the CPU's vector registers need
+ * (about 1.4 KiB with AVX2, over 3 KiB with AVX-512); a program linked
+ * with -z now, or run with LD_BIND_NOW set, binds at start instead.
  *
  * The path is opened as given, as open(2) would: a FIFO makes the call
  * wait for a writer, and a device is read until it ends (see CAVEATS in

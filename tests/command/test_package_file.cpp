@@ -1,6 +1,7 @@
 // The command's package file, in the test's own process: opened without
 // ever becoming the command's controlling terminal, read within its limit
-// however the file grows, and a failed read reported with its own errno.
+// however the file grows, read whole in one read where it has not, and a
+// failed read reported with its own errno.
 #include "entries.h"
 #include "files.h"
 #include "fixture_dir.h"
@@ -89,6 +90,46 @@ TEST(PkginfoPackageFile, AFileThatGrowsPastTheLimitIsRefused)
     EXPECT_FALSE(entries.found[0]);
     // 1 MiB and a buffer's worth at most: not the whole file.
     EXPECT_LE(reads * pkg_reader::kReadBufferSize, pkginfo::kFileLimit + 2 * pkg_reader::kReadBufferSize);
+}
+
+// A whole file is read as it is when read: in one read where it has not
+// changed since it was opened, the size taken at the open telling the end,
+// and whole, or refused past the limit, where it has grown since.
+TEST(PkginfoPackageFile, ReadAllTakesTheFileAsItIsWhenRead)
+{
+    constexpr char kStart[] = "Name: core\n.Version: 1\n";
+    constexpr std::size_t kStartSize = sizeof kStart - 1;
+    const struct {
+        const char *what;
+        ReadFault fault;
+        std::size_t grown_by;
+        int error;
+        std::size_t reads;
+    } cases[] = {
+        {"as opened", ReadFault::none, 0, 0, 1},
+        {"as opened, a byte a read", ReadFault::one_byte, 0, 0, kStartSize},
+        {"grown since the open", ReadFault::none, 100, 0, 2},
+        {"grown to the limit", ReadFault::none, pkginfo::kFileLimit - kStartSize, 0, 2},
+        {"grown past the limit", ReadFault::none, pkginfo::kFileLimit - kStartSize + 1, EFBIG, 1},
+    };
+    static char buffer[pkginfo::kFileLimit + 1];
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FixtureDir dir;
+        const std::string path = dir.write("info", kStart);
+        const pkginfo::PackageFile file(path.c_str());
+        ASSERT_EQ(file.status(), pkginfo::kSuccess);
+        ASSERT_TRUE(write_file(path, std::string(c.grown_by, '#'), O_APPEND));
+        std::size_t length = 0;
+        read_faults_arm(c.fault);
+        const int error = file.read_all(buffer, &length);
+        const std::size_t reads = read_faults_disarm();
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(reads, c.reads);
+        if (c.error == 0) {
+            EXPECT_EQ(std::string(buffer, length), kStart + std::string(c.grown_by, '#'));
+        }
+    }
 }
 
 // A process without a controlling terminal that opens a terminal without

@@ -1,5 +1,5 @@
 // Every operation works on the smallest thread stacks: the least the system
-// allows, and 16 KiB of which 8 KiB are already used.
+// allows, and 16 KiB of which 6 KiB are already used.
 #include "fixture_dir.h"
 #include "reader_case.h"
 
@@ -86,8 +86,8 @@ TEST(SmallStack, EveryOperationRunsOnAMinimalThreadStack)
 // Not in a sanitized build, whose frames are all larger: the bound it
 // holds is the plain build's.
 #ifndef PKG_UTILS_TESTS_SANITIZED
-TEST(SmallStack, EveryOperationRunsWith8KiBOf16KiBUsed)
+TEST(SmallStack, EveryOperationRunsWith6KiBOf16KiBUsed)
 {
-    expect_everything_right_on(std::size_t{16} * 1024, std::size_t{8} * 1024);
+    expect_everything_right_on(std::size_t{16} * 1024, std::size_t{6} * 1024);
 }
 #endif

@@ -1,14 +1,15 @@
-// No call reaches more than 3 KiB into its caller's stack, whatever the C
+// No call reaches more than kStackBound into its caller's stack, whatever the C
 // library uses below it included.  What is counted is the call once bound:
 // the dynamic linker's binding of a first call takes stack of its own, as
 // much as the CPU's vector registers need.
 #include "fixture_dir.h"
+#include "reader.h"
 #include "reader_case.h"
 #include "stack_depth.h"
 
 namespace {
 
-constexpr std::size_t kBound = std::size_t{3} * 1024;
+constexpr std::size_t kBound = pkg_reader::kStackBound;
 
 // Holds `peak` against the bound and shows the margin left.
 void expect_within_bound(std::size_t peak, const std::string &what)
@@ -46,7 +47,7 @@ TEST(StackDepth, FirstCallMeasuresAsALaterOne)
     EXPECT_EQ(peak_stack_of_read(pkg_get_card_types, path.c_str()), first_read);
 }
 
-TEST(StackDepth, EveryReaderOnEveryOutcomeWithin3KiB)
+TEST(StackDepth, EveryReaderOnEveryOutcomeWithinTheBound)
 {
     const FixtureDir dir;
     const std::string paths[] = {
@@ -63,7 +64,7 @@ TEST(StackDepth, EveryReaderOnEveryOutcomeWithin3KiB)
     }
 }
 
-TEST(StackDepth, LocatorWithin3KiB)
+TEST(StackDepth, LocatorWithinTheBound)
 {
     for (const char *package : {"core", "rp_boot"}) {
         LocateCall call{package, {}};
