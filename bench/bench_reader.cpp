@@ -196,8 +196,9 @@ Report register_reader_benchmarks(const FixtureDir &dir)
         {"absent_1KiB", description_lines(1024), ENOENT, 0, 0, true},
         {"absent_4KiB", description_lines(4096), ENOENT, 0, 0, true},
     };
-    for (const auto &[size, bytes] : {std::pair{"64KiB", std::size_t{64} << 10}, std::pair{"1MiB", std::size_t{1} << 20},
-                                      std::pair{"32MiB", std::size_t{32} << 20}}) {
+    for (const auto &[size, bytes] :
+         {std::pair{"64KiB", std::size_t{64} << 10}, std::pair{"1MiB", std::size_t{1} << 20},
+          std::pair{"32MiB", std::size_t{32} << 20}}) {
         files.push_back({std::string("absent_") + size, description_lines(bytes), ENOENT, 0, kAheadOfFgets, true});
         for (const std::size_t line_length : {200, 1000}) {
             files.push_back({"absent_" + std::string(size) + "_" + std::to_string(line_length) + "B_lines",
@@ -227,11 +228,9 @@ Report register_reader_benchmarks(const FixtureDir &dir)
                 report.ratios.push_back({name, file.name + "/floor", library ? file.floor_bound : 0, ""});
             }
         }
-        report.ratios.push_back({file.name + "/pkg_get_version", file.name + "/fgets_loop",
-                                 file.fgets_bound, ""});
+        report.ratios.push_back({file.name + "/pkg_get_version", file.name + "/fgets_loop", file.fgets_bound, ""});
     }
     report.counter_bounds.push_back({"/pkg_get_version", "allocations", 0});
-    report.counter_bounds.push_back(
-        {"/pkg_get_version", "peak_stack_B", static_cast<double>(pkg_reader::kStackBound)});
+    report.counter_bounds.push_back({"/pkg_get_version", "peak_stack_B", static_cast<double>(pkg_reader::kStackBound)});
     return report;
 }

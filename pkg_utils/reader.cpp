@@ -116,7 +116,8 @@ void copy_value(char *line, std::size_t examined, std::size_t key_length, char *
 Lookup *matching(Lookup *lookups, std::size_t count, const char *start, std::size_t size)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        if (!lookups[i].found && lookups[i].key[0] == start[0] && pkg_reader::begins_entry(start, size, lookups[i].key)) {
+        if (!lookups[i].found && lookups[i].key[0] == start[0] &&
+            pkg_reader::begins_entry(start, size, lookups[i].key)) {
             return &lookups[i];
         }
     }

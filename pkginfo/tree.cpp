@@ -1,5 +1,6 @@
 #include "tree.h"
 
+#include "layout.h"
 #include "pkg_utils.h"
 #include "text_output.h"
 
@@ -57,11 +58,12 @@ bool parse_decimal_int(const char *text, int *number)
 Status take_root(const char *dir, const char **root)
 {
     struct stat kind {};
-    const int error = stat(dir, &kind) != 0          ? errno
-                      : !S_ISDIR(kind.st_mode)       ? ENOTDIR
-                      : access(dir, X_OK) != 0       ? errno
-                      : std::strlen(dir) >= PATH_MAX ? ENAMETOOLONG
-                                                     : 0;
+    const int error = stat(dir, &kind) != 0    ? errno
+                      : !S_ISDIR(kind.st_mode) ? ENOTDIR
+                      : access(dir, X_OK) != 0 ? errno
+                      // The tree's own path must fit below it.
+                      : std::strlen(dir) + std::strlen(pkg_layout::kTree) >= PATH_MAX ? ENAMETOOLONG
+                                                                                      : 0;
     if (error != 0) {
         return usage_error("cannot take '%s' for the root: %s", dir, std::strerror(error));
     }

@@ -8,17 +8,65 @@
 #include "private_tree.h"
 #include "tree_fixture.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr char kCore[] = "Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp\n";
 constexpr char kBoot[] = "Name: rp_boot\n.Version: 9\n.CardTypes: rp\n";
+
+// A chain of directories below `dir` whose relative path is `length`
+// bytes long, longer than an absolute path may be: made and removed one
+// level at a time.
+class DeepDir {
+  public:
+    DeepDir(const std::string &dir, std::size_t length)
+    {
+        int at = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        while (at >= 0 && relative_.size() < length) {
+            const std::size_t left = length - relative_.size() - (relative_.empty() ? 0 : 1);
+            const std::string name(std::min<std::size_t>(left, 200), 'd');
+            relative_ += (relative_.empty() ? "" : "/") + name;
+            names_.push_back(name);
+            const int below = mkdirat(at, name.c_str(), 0700) == 0
+                                  ? openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : -1;
+            held_.push_back(at);
+            at = below;
+        }
+        made_ = at >= 0;
+        if (at >= 0) {
+            close(at);
+        }
+    }
+    DeepDir(const DeepDir &) = delete;
+    DeepDir &operator=(const DeepDir &) = delete;
+    ~DeepDir()
+    {
+        for (std::size_t i = held_.size(); i-- > 0;) {
+            unlinkat(held_[i], names_[i].c_str(), AT_REMOVEDIR);
+            close(held_[i]);
+        }
+    }
+
+    bool made() const { return made_; }
+    const std::string &relative() const { return relative_; }
+
+  private:
+    std::string relative_;
+    std::vector<std::string> names_;
+    std::vector<int> held_;
+    bool made_ = false;
+};
 
 } // namespace
 
@@ -144,6 +192,18 @@ TEST_F(PkginfoRoot, ARootThatCannotBeSearchedIsAUsageError)
         EXPECT_EQ(got.status, 2);
         EXPECT_EQ(got.out, "");
         EXPECT_EQ(got.err, c.err);
+    }
+    // One so deep that the tree's path below it would not fit a path.
+    {
+        const DeepDir deep(work_dir(), PATH_MAX - std::strlen("/tmp/sw"));
+        ASSERT_TRUE(deep.made());
+        const CommandResult got = run_here({"--root", deep.relative(), "list"});
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.out, "");
+        const std::string tail = ": " + std::string(std::strerror(ENAMETOOLONG)) + "\npkginfo: try 'pkginfo --help'\n";
+        EXPECT_TRUE(got.err.size() > tail.size() &&
+                    got.err.compare(got.err.size() - tail.size(), tail.size(), tail) == 0)
+            << got.err;
     }
     // One that nobody may search.
     const std::string why_not = why_no_unprivileged_run(root_);
