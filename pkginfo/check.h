@@ -3,8 +3,8 @@
 #ifndef PKGINFO_CHECK_H
 #define PKGINFO_CHECK_H
 
-#include "operands.h"
 #include "status.h"
+#include "subcommand.h"
 
 namespace pkginfo {
 

@@ -1,8 +1,8 @@
 #include "custom_format.h"
 
-#include "operands.h"
 #include "record.h"
 #include "text_output.h"
+#include "tree.h"
 
 #include <algorithm>
 #include <bsd/string.h>

@@ -128,11 +128,4 @@ Status read_operands(Operands shape, char **operands, int count, Request *reques
     return kFailure;
 }
 
-Status run_path(const Request &request)
-{
-    put_text(request.path, escapes_output(), stdout);
-    std::fputc('\n', stdout);
-    return kSuccess;
-}
-
 } // namespace pkginfo

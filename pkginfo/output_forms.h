@@ -6,10 +6,9 @@
 
 #include "record.h"
 #include "status.h"
+#include "subcommand.h"
 
 namespace pkginfo {
-
-enum class Format { people, shell, json, custom };
 
 // What is printed of a record: its entries (show), or the whole of it,
 // place and entries, a line each (list).

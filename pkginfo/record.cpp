@@ -1,6 +1,6 @@
 #include "record.h"
 
-#include "operands.h"
+#include "tree.h"
 
 #include <cstdio>
 

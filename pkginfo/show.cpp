@@ -1,10 +1,12 @@
 #include "show.h"
 
 #include "custom_format.h"
+#include "output_forms.h"
 #include "package_file.h"
 #include "record.h"
 #include "text_output.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace pkginfo {
@@ -61,6 +63,13 @@ Status run_show(const Request &request)
         status = kFailure;
     }
     return status;
+}
+
+Status run_path(const Request &request)
+{
+    put_text(request.path, escapes_output(), stdout);
+    std::fputc('\n', stdout);
+    return kSuccess;
 }
 
 } // namespace pkginfo

@@ -1,12 +1,15 @@
-// The subcommands that read one file: the bare value of one entry, and
-// show's entries in each form of output.
+// The subcommands of one package: the path of its file, the bare value of
+// one entry, and show's entries in each form of output.
 #ifndef PKGINFO_SHOW_H
 #define PKGINFO_SHOW_H
 
-#include "operands.h"
 #include "status.h"
+#include "subcommand.h"
 
 namespace pkginfo {
+
+// `pkginfo path`: the path that the locator gives for the identity.
+Status run_path(const Request &request);
 
 // `pkginfo name`, `version`, `card-types`: reads the request's entry of
 // its file and prints its bare value, escaped on a terminal; reports and

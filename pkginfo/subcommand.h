@@ -1,13 +1,55 @@
-// The subcommands' table as help and dispatch read it: each subcommand's
-// forms, options, statuses and handler.
+// The words every room of the command shares: the subcommands' table as
+// help and dispatch read it (each subcommand's forms, options, statuses
+// and handler) and the request each handler takes.
 #ifndef PKGINFO_SUBCOMMAND_H
 #define PKGINFO_SUBCOMMAND_H
 
 #include "entries.h"
-#include "operands.h"
+#include "findings.h"
 #include "status.h"
+#include "tree.h"
 
 namespace pkginfo {
+
+// The forms of output.
+enum class Format { people, shell, json, custom };
+
+// The operands a subcommand takes after its options.
+enum class Operands {
+    identity,         // TYPE SLOT SUBSLOT PACKAGE
+    file_or_identity, // FILE, or TYPE SLOT SUBSLOT PACKAGE
+    card_filter,      // [TYPE [SLOT [SUBSLOT]]]
+    three_words,      // V1 OP V2, whatever they begin with
+    files_or_filter,  // FILE..., or [TYPE [SLOT [SUBSLOT]]], as the first is a card type
+};
+
+// A subcommand's options and operands, as its handler takes them.
+struct Request {
+    Format format = Format::people;
+    const char *custom = nullptr; // the format of --format
+    // Where the tree lies: a prefix of every path of its layout, "" for the
+    // machine's own.
+    const char *root = "";
+    // The file to read: FILE, or the path the locator gives for the
+    // identity, below the root.
+    const char *path = nullptr;
+    // The identity's TYPE, SLOT and SUBSLOT, and PACKAGE; none for FILE.
+    int card[3] = {};
+    const char *package = nullptr;
+    bool boot = false; // the identity is a boot package's
+    ListFilter filter;
+    char **words = nullptr; // the three words
+    char **files = nullptr; // FILE...
+    int file_count = 0;
+    bool werror = false; // check: a warning fails as an error does
+    Ignored ignored;     // check: the findings passed over
+    const EntryKind *entry = nullptr;
+    PathBuffer located; // the path of the identity's file, below the root
+};
+
+// A subcommand's handler: its status, having printed its results and
+// reported what went wrong.
+using Handler = Status (*)(const Request &);
 
 // An option: its long name, its letter if it has one, the name of its
 // argument if it takes one, what getopt_long returns for it, its line of
@@ -33,7 +75,7 @@ struct Subcommand {
     const char *statuses;
     Operands operands;
     const Option *options;
-    Status (*run)(const Request &);
+    Handler run;
     const EntryKind *entry;
     void (*more_help)();
 };

@@ -17,6 +17,17 @@ using PathBuffer = char[PATH_MAX];
 // The card-type names the command takes and prints, indexed by their code.
 extern const char *const kCardTypeNames[4];
 
+// Which packages a listing takes: all of them, or those of one card type,
+// of one card (a slot of the type), or of one subslot of a card, each
+// given as the locator takes it.
+struct ListFilter {
+    int card_type = -1; // -1 for every card type
+    bool by_slot = false;
+    int slot = 0;
+    bool by_subslot = false;
+    int subslot = 0;
+};
+
 // A whole decimal int, as the locator writes a card's number: an optional
 // '-' and digits, nothing else; false for anything else or a number
 // outside int.

@@ -2,8 +2,8 @@
 #ifndef PKGINFO_TREE_LIST_H
 #define PKGINFO_TREE_LIST_H
 
-#include "operands.h"
 #include "status.h"
+#include "subcommand.h"
 
 namespace pkginfo {
 

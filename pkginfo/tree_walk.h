@@ -4,7 +4,6 @@
 #ifndef PKGINFO_TREE_WALK_H
 #define PKGINFO_TREE_WALK_H
 
-#include "operands.h"
 #include "record.h"
 #include "status.h"
 #include "tree.h"

@@ -5,8 +5,8 @@
 #ifndef PKGINFO_VERSION_ORDER_H
 #define PKGINFO_VERSION_ORDER_H
 
-#include "operands.h"
 #include "status.h"
+#include "subcommand.h"
 
 #include <cstddef>
 

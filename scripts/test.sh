@@ -5,8 +5,8 @@
 # under qemu-system-arm); the tests that race other work against the
 # command or the library, many times on two CPUs; the native suite once
 # more as an unprivileged user, the tree's tests as root without
-# CAP_SYS_ADMIN, and the native suite under a new user's limits, where no
-# namespace can be made; the
+# CAP_SYS_ADMIN, and the native suite under a new user's limits (a noexec
+# TMPDIR among them), where no namespace can be made; the
 # figures of the library and the command; then the
 # reliability runs (sanitizers, valgrind, 60 seconds of fuzzing per
 # target, static checks)
@@ -69,21 +69,43 @@ if [ "$(id -u)" -eq 0 ]; then
 fi
 # Limits a new user's machine may have, which broke checks before: a file
 # size of 1 GiB at most, descriptors 3 to 80 left open by whatever started
-# the tests, and no namespace to be made, as in a container under its
-# runtime's default seccomp profile, where what needs a private tree must
-# skip at once, never hang.
+# the tests, TMPDIR mounted noexec, and no namespace to be made, as in a
+# container under its runtime's default seccomp profile, where what needs a
+# private tree must skip at once, never hang.
 without_namespaces=build/gcc/tests/support/without_namespaces
 if "$without_namespaces" unshare --user true 2>/dev/null; then
     die "$without_namespaces let a namespace be made"
 fi
-echo "== gcc under a 1 GiB file-size limit, with descriptors 3 to 80 open, where no namespace can be made"
-timed limits python3 -c 'import os, sys
+# noexec_tmpdir COMMAND...: runs COMMAND with TMPDIR on a noexec mount of
+# its own, where a mount namespace can be made for it; else as it is, said
+# among the skips.
+# Its mount point lies in /tmp, which nobody can reach too, for the tests
+# that run as nobody.
+noexec_tmpdir() {
+    if unshare -m --propagation private true 2>/dev/null; then
+        noexec_tmpdir_at=$(mktemp -d /tmp/pkg_utils-noexec.XXXXXX)
+        noexec_tmpdir_status=0
+        unshare -m --propagation private scripts/in-noexec-tmpdir.sh "$noexec_tmpdir_at" "$@" || noexec_tmpdir_status=$?
+        rmdir "$noexec_tmpdir_at"
+        return "$noexec_tmpdir_status"
+    else
+        skipped "a noexec TMPDIR: no mount namespace can be made here for one"
+        "$@"
+    fi
+}
+echo "== gcc under a 1 GiB file-size limit, with descriptors 3 to 80 open and a noexec TMPDIR, where no namespace can be made"
+timed limits noexec_tmpdir python3 -c 'import os, sys
 fd = os.open("/dev/null", os.O_RDONLY)
 for n in range(3, 81):
     os.dup2(fd, n)
 os.execvp(sys.argv[1], sys.argv[1:])' prlimit --fsize=1073741824 "$without_namespaces" \
     sh -c '. scripts/lib.sh && run_ctest "$@"' limits \
-    "gcc under a 1 GiB file-size limit, 78 open descriptors and no namespaces" build/gcc
+    "gcc under a 1 GiB file-size limit, 78 open descriptors, a noexec TMPDIR and no namespaces" build/gcc
+# The examples build and run a program of their own, in a private tree,
+# which the run above has no namespace for.
+echo "== gcc's examples with a noexec TMPDIR"
+timed noexec-examples noexec_tmpdir sh -c '. scripts/lib.sh && run_ctest "$@"' noexec-examples \
+    "gcc's examples with a noexec TMPDIR" build/gcc -R '^command_examples$'
 # Every figure, in a file of its own: a bound on allocations or the stack
 # fails the run; timing bounds stay out of the verdict, as the machines are
 # noisy, but every one that was over is listed at the end.

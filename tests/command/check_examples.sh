@@ -9,8 +9,10 @@
 # that does not declare its card type, runs the examples that check that
 # without `set -e`, and holds that each still stops with the failure's
 # status.
-# usage: check_examples.sh IN_PRIVATE_TREE PKGINFO MAN_PAGE README CC INCLUDE_DIR LIBRARY_DIR
-# (CC: the compiler and its flags, separated by blanks.)
+# usage: check_examples.sh IN_PRIVATE_TREE PKGINFO MAN_PAGE README CC INCLUDE_DIR LIBRARY_DIR BUILD_DIR
+# (CC: the compiler and its flags, separated by blanks; BUILD_DIR: where
+# the C example is built and run, in the build tree, as TMPDIR may be
+# mounted noexec.)
 # Exits 77 (skipped) where the system allows no private tree.
 set -eu
 # shellcheck source=scripts/lib.sh
@@ -23,8 +25,10 @@ if [ -z "${CHECK_EXAMPLES_INSIDE:-}" ]; then
     fi
     CHECK_EXAMPLES_INSIDE=1 exec "$1" sh "$0" "$@"
 fi
-pkginfo=$2 man_page=$3 readme=$4 cc=$5 include_dir=$6 library_dir=$7
+pkginfo=$2 man_page=$3 readme=$4 cc=$5 include_dir=$6 library_dir=$7 build_dir=$8
 work=$(mktemp -d)
+mkdir -p "$build_dir"
+built=$(mktemp -d "$build_dir/example.XXXXXX")
 
 put() { mkdir -p "$(dirname "$1")" && printf '%s' "$2" >"$1"; }
 put /tmp/sw/fp/0/0/core/mount/.pkginfo "Name: core
@@ -57,19 +61,19 @@ awk -v work="$work" '
 ' "$man_page" "$readme"
 [ -e "$work/man1.sh" ] || fail "no examples found in $man_page"
 
-# The C example, as the README shows it and builds it; where TMPDIR may be
-# mounted noexec, it runs through the loader.
-awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme" >"$work/example.c"
-[ -s "$work/example.c" ] || fail "no C example found in $readme"
+# The C example, as the README shows it and builds it, built and run in the
+# build tree: a program in a noexec TMPDIR cannot be run, not even through
+# the dynamic loader.
+awk '/^```c$/ { inside = 1; next } /^```$/ { inside = 0 } inside' "$readme" >"$built/example.c"
+[ -s "$built/example.c" ] || fail "no C example found in $readme"
 # shellcheck disable=SC2086 # the compiler and its flags, a word each
-if $cc -Wall -Wextra -Werror -I"$include_dir" -o "$work/example" "$work/example.c" -L"$library_dir" \
-    -lpkg_utils 2>"$work/cc.err"; then
-    loader=$(readelf -lW "$work/example" | sed -n 's/.*Requesting program interpreter: \(.*\)\]/\1/p')
-    out=$(LD_LIBRARY_PATH=$library_dir "$loader" "$work/example") ||
+if $cc -Wall -Wextra -Werror -I"$include_dir" -o "$built/example" "$built/example.c" -L"$library_dir" \
+    -lpkg_utils 2>"$built/cc.err"; then
+    out=$(LD_LIBRARY_PATH=$library_dir "$built/example") ||
         fail "the README's C example failed: $out"
     [ "$out" = "core is at version 4.2.1-r7" ] || fail "the README's C example printed '$out'"
 else
-    fail "the README's C example does not compile as shown: $(cat "$work/cc.err")"
+    fail "the README's C example does not compile as shown: $(cat "$built/cc.err")"
 fi
 
 # pkginfo as a function, as the tests call it: TMPDIR may be mounted noexec.
@@ -122,5 +126,5 @@ for example in "$work"/*.sh; do
     fi
 done
 [ "$checked" -eq 1 ] || fail "found $checked examples that check the card type, not 1 (pkginfo(1)'s)"
-rm -rf "$work"
+rm -rf "$work" "$built"
 exit "$status"
