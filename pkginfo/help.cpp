@@ -195,10 +195,27 @@ void put_command_help(const Subcommand *subcommands, std::size_t count, const Op
     put_option_help(root, root.help);
     std::fputs("\nOptions go before the operands, and may be abbreviated; --root also goes\n"
                "among a subcommand's.\n"
-               "Exit status: 0 success, 1 what was asked for is not there (for\n"
-               "compare-versions: the relation does not hold), 2 a usage error or any\n"
-               "other failure.  See pkginfo(1).\n",
+               "\nExit status, as each subcommand's help gives it:\n",
                stdout);
+    // A row a set of statuses, with every subcommand that has it.
+    for (std::size_t i = 0; i < count; ++i) {
+        bool given = false;
+        for (std::size_t j = 0; j < i && !given; ++j) {
+            given = std::strcmp(subcommands[j].statuses, subcommands[i].statuses) == 0;
+        }
+        if (given) {
+            continue;
+        }
+        std::size_t column = 0;
+        for (std::size_t j = i; j < count; ++j) {
+            if (std::strcmp(subcommands[j].statuses, subcommands[i].statuses) == 0) {
+                column += static_cast<std::size_t>(std::printf("%s%s", column == 0 ? "  " : ", ", subcommands[j].name));
+            }
+        }
+        std::fputs(": ", stdout);
+        put_wrapped(subcommands[i].statuses, column + 2, 4);
+    }
+    std::fputs("See pkginfo(1).\n", stdout);
 }
 
 } // namespace pkginfo

@@ -6,13 +6,16 @@
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -188,9 +191,46 @@ TEST(PkginfoCommand, EverySubcommandHasHelpThatTheCommandsAgreesWith)
         {"list",
          {"usage: pkginfo list [--shell | --json | -f FORMAT] [TYPE [SLOT [SUBSLOT]]]\n", "  --shell  ",
           "1 no such card in the tree"}},
+        {"check",
+         {"usage: pkginfo check [--json] [--werror] [-e CODES] FILE...\n", "  CODES    ", "  -e, --ignore CODES  ",
+          "1 an error (with --werror, any", "Findings, by code"}},
         {"compare-versions",
          {"usage: pkginfo compare-versions V1 OP V2\n", "  OP       ", "0 it holds, 1 it does not"}},
     };
+    // Text with its line breaks and indents as single blanks.
+    const auto flowed = [](const std::string &text) {
+        std::string words;
+        for (std::size_t at = text.find_first_not_of(" \n"); at != std::string::npos;) {
+            const std::size_t end = text.find_first_of(" \n", at);
+            words += (words.empty() ? "" : " ") + text.substr(at, end - at);
+            at = text.find_first_not_of(" \n", end);
+        }
+        return words;
+    };
+    // The command's statuses, by subcommand: a row "  NAME, NAME: TEXT",
+    // its text wrapped onto lines indented by four.
+    std::map<std::string, std::string> statuses_of;
+    const std::string heading = "\nExit status, as each subcommand's help gives it:\n";
+    ASSERT_NE(whole.find(heading), std::string::npos);
+    std::vector<std::string> rows;
+    for (std::size_t at = whole.find(heading) + heading.size(); whole.compare(at, 2, "  ") == 0;
+         at = whole.find('\n', at) + 1) {
+        const std::string line = whole.substr(at, whole.find('\n', at) - at);
+        if (line.compare(0, 4, "    ") == 0 && !rows.empty()) {
+            rows.back() += " " + line.substr(4);
+        } else {
+            rows.push_back(line.substr(2));
+        }
+    }
+    for (const std::string &row : rows) {
+        const std::size_t colon = row.find(": ");
+        for (std::size_t name = 0; name < colon;) {
+            const std::size_t end = std::min(row.find(", ", name), colon);
+            statuses_of[row.substr(name, end - name)] = row.substr(colon + 2);
+            name = end + 2;
+        }
+    }
+    EXPECT_EQ(std::size(cases), 8U) << "a subcommand without its row here";
     for (const auto &c : cases) {
         for (const char *asking : {"--help", "-h"}) {
             const CommandResult got = run_pkginfo({c.subcommand, asking});
@@ -208,6 +248,12 @@ TEST(PkginfoCommand, EverySubcommandHasHelpThatTheCommandsAgreesWith)
             for (const std::string &line : {std::string("  FORMAT   "), std::string("OP       lt")}) {
                 EXPECT_NE(whole.find(line), std::string::npos) << line;
             }
+            // Its statuses, as the command's help gives them too.
+            const std::size_t statuses = got.out.find("\nExit status: ");
+            ASSERT_NE(statuses, std::string::npos) << c.subcommand;
+            const std::size_t begin = statuses + std::strlen("\nExit status: ");
+            const std::string given = flowed(got.out.substr(begin, got.out.find(".\n", begin) + 1 - begin));
+            EXPECT_EQ(statuses_of[c.subcommand], given);
         }
         // Help wins over operands, as the options come first.
         EXPECT_EQ(run_pkginfo({c.subcommand, "--help", "x"}).status,
