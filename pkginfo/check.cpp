@@ -4,7 +4,7 @@
 #include "entries.h"
 #include "file_check.h"
 #include "package_file.h"
-#include "text_output.h"
+#include "quoting.h"
 #include "tree_walk.h"
 
 #include <cerrno>

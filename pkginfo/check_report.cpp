@@ -1,6 +1,7 @@
 #include "check_report.h"
 
-#include "text_output.h"
+#include "messages.h"
+#include "quoting.h"
 
 #include <algorithm>
 #include <cstring>
@@ -51,7 +52,7 @@ void Report::summary(std::size_t files) const
     char counts[128];
     std::snprintf(counts, sizeof counts, "%zu error%s and %zu warning%s in %zu files", errors_, errors_ == 1 ? "" : "s",
                   warnings_, warnings_ == 1 ? "" : "s", files);
-    complain("%s", nullptr, counts);
+    complain({counts});
 }
 
 Text::Text() : out_(fmemopen(buffer_, sizeof buffer_, "w")) {}

@@ -1,7 +1,8 @@
 #include "custom_format.h"
 
+#include "messages.h"
+#include "quoting.h"
 #include "record.h"
-#include "text_output.h"
 #include "tree.h"
 
 #include <algorithm>
@@ -161,17 +162,20 @@ const char *format_fault(const char *format, char *fault, std::size_t size, cons
     *detail = "";
     switch (parse) {
     case Parse::unclosed:
-        return "FORMAT has a '${' that is not closed: '%s'";
-    case Parse::unknown_field:
-        *detail = field_names();
-        return "FORMAT names no field of a record: '%s' (fields: %s)";
+        return "FORMAT has a '${' that is not closed";
+    case Parse::unknown_field: {
+        static char fields[512];
+        std::snprintf(fields, sizeof fields, "fields: %s", field_names());
+        *detail = fields;
+        return "FORMAT names no field of a record";
+    }
     case Parse::bad_width:
-        return "FORMAT gives a width that is no number: '%s'";
+        return "FORMAT gives a width that is no number";
     case Parse::width_too_large: {
-        static char limit[24];
-        std::snprintf(limit, sizeof limit, "%ld", kWidthLimit);
+        static char limit[48];
+        std::snprintf(limit, sizeof limit, "at most %ld either way", kWidthLimit);
         *detail = limit;
-        return "FORMAT gives a width too large: '%s' (at most %s either way)";
+        return "FORMAT gives a width too large";
     }
     case Parse::ok:
         break;
@@ -223,7 +227,8 @@ const char *control_in_printed_field(const char *format, const Record &record)
 Status put_formatted(const char *format, const Record &record, bool escape, std::FILE *out)
 {
     if (const char *holding = control_in_printed_field(format, record)) {
-        complain("%s: %s holds a control character, which --format does not print (--json does)", record.path, holding);
+        complain({named(record.path), ": ", holding,
+                  " holds a control character, which --format does not print (--json does)"});
         return kFailure;
     }
     const char *fault = nullptr;

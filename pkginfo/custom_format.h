@@ -16,9 +16,9 @@ namespace pkginfo {
 // The most a width pads or cuts a field to, either way.
 constexpr long kWidthLimit = 1000000;
 
-// Why `format` cannot be used, as a message whose first %s takes what is
-// at fault (copied into `fault`, of `size` bytes) and whose second, if
-// any, `detail`; null where it can.
+// Why `format` cannot be used, in words that what is at fault (copied
+// into `fault`, of `size` bytes) follows, and a `detail` to add in
+// parentheses, or "": null where it can be used.
 const char *format_fault(const char *format, char *fault, std::size_t size, const char **detail);
 
 // The names of a record's fields, separated by blanks.

@@ -1,7 +1,7 @@
 #include "file_check.h"
 
+#include "quoting.h"
 #include "reader.h"
-#include "text_output.h"
 #include "version_order.h"
 
 #include <algorithm>

@@ -4,13 +4,14 @@
 #include "entries.h"
 #include "findings.h"
 #include "help.h"
+#include "messages.h"
 #include "operands.h"
 #include "output_forms.h"
 #include "pkg_utils.h"
+#include "quoting.h"
 #include "show.h"
 #include "standard_output.h"
 #include "status.h"
-#include "text_output.h"
 #include "tree_list.h"
 #include "version_order.h"
 
@@ -27,6 +28,7 @@ namespace {
 using pkginfo::Format;
 using pkginfo::Operands;
 using pkginfo::Option;
+using pkginfo::quoted;
 using pkginfo::Request;
 using pkginfo::Status;
 using pkginfo::Subcommand;
@@ -229,15 +231,16 @@ Status refused_option(char **args, const Option *options)
             } else {
                 std::snprintf(spelled, sizeof spelled, "--%s", known->name);
             }
-            return usage_error(known->argument != nullptr ? "option '%s' needs an argument"
-                                                          : "option '%s' takes no argument",
-                               spelled);
+            return usage_error(
+                {"option ", quoted(spelled), known->argument != nullptr ? " needs an argument" : " takes no argument"});
         }
         const char letter[] = {'-', static_cast<char>(optopt), '\0'};
-        return usage_error("unknown option '%s'", letter);
+        return usage_error({"unknown option ", quoted(letter)});
     }
-    return usage_error(
-        long_option_spelled(word, options).starting > 1 ? "option '%s' is ambiguous" : "unknown option '%s'", word);
+    if (long_option_spelled(word, options).starting > 1) {
+        return usage_error({"option ", quoted(word), " is ambiguous"});
+    }
+    return usage_error({"unknown option ", quoted(word)});
 }
 
 // Marks the codes of `codes`, separated by commas, as ignored: false
@@ -250,7 +253,7 @@ bool ignore_codes(const char *codes, pkginfo::Ignored *ignored)
         if (kind == nullptr) {
             char unknown[64];
             std::snprintf(unknown, sizeof unknown, "%.*s", static_cast<int>(length), code);
-            usage_error("no finding has the code '%s'", unknown);
+            usage_error({"no finding has the code ", quoted(unknown)});
             return false;
         }
         ignored->codes[static_cast<std::size_t>(kind->finding)] = true;
@@ -279,9 +282,9 @@ Status take_option(int c, const char *value, Request *request)
     // -f, --format and --showformat take the caller's format.
     const Format chosen = c == 'f' ? Format::custom : static_cast<Format>(c - kFormValue);
     if (request->format != Format::people && request->format != chosen) {
-        return usage_error(request->format == Format::custom || chosen == Format::custom
-                               ? "--format excludes --shell and --json"
-                               : "--shell and --json exclude each other");
+        return usage_error({request->format == Format::custom || chosen == Format::custom
+                                ? "--format excludes --shell and --json"
+                                : "--shell and --json exclude each other"});
     }
     request->format = chosen;
     request->custom = chosen == Format::custom ? value : request->custom;
@@ -311,13 +314,14 @@ Status read_options(const Subcommand &subcommand, int count, char **args, Reques
         char fault[4096];
         const char *detail = "";
         if (const char *why = pkginfo::format_fault(request->custom, fault, sizeof fault, &detail)) {
-            return usage_error(why, fault, detail);
+            return usage_error(
+                {why, ": ", quoted(fault), *detail != '\0' ? " (" : "", detail, *detail != '\0' ? ")" : ""});
         }
     }
     const bool after_double_dash = optind > 1 && std::strcmp(args[optind - 1], "--") == 0;
     for (int i = optind; i < count && !after_double_dash; ++i) {
         if (std::strncmp(args[i], "--", 2) == 0) {
-            return usage_error("options go before the operands, and '%s' comes after one", args[i]);
+            return usage_error({"options go before the operands, and ", quoted(args[i]), " comes after one"});
         }
     }
     return pkginfo::kSuccess;
@@ -339,7 +343,7 @@ Status run(int count, char **args, const char *root)
 {
     const Subcommand *subcommand = subcommand_named(args[0]);
     if (subcommand == nullptr) {
-        return usage_error("unknown subcommand '%s'", args[0]);
+        return usage_error({"unknown subcommand ", quoted(args[0])});
     }
     pkginfo::point_usage_errors_at(subcommand->name);
     Request request;
@@ -395,7 +399,7 @@ bool locale_changes_output()
 int finish(Status status)
 {
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        pkginfo::complain("write error: %s", nullptr, std::strerror(pkginfo::standard_output_error()));
+        pkginfo::complain({"write error: ", std::strerror(pkginfo::standard_output_error())});
         return pkginfo::kFailure;
     }
     return status;
@@ -429,7 +433,7 @@ int main(int argc, char **argv)
         }
     }
     if (optind >= argc) {
-        return usage_error("no subcommand");
+        return usage_error({"no subcommand"});
     }
     return finish(run(argc - optind, argv + optind, root));
 }

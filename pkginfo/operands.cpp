@@ -1,7 +1,7 @@
 #include "operands.h"
 
+#include "messages.h"
 #include "pkg_utils.h"
-#include "text_output.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -28,13 +28,13 @@ namespace {
 bool parse_card(char **operands, int count, int card[3])
 {
     if (!parse_card_type(operands[0], &card[0])) {
-        usage_error("TYPE is rp, fp, cc, unnamed or 0 to 3, not '%s'", operands[0]);
+        usage_error({"TYPE is rp, fp, cc, unnamed or 0 to 3, not ", quoted(operands[0])});
         return false;
     }
-    const char *const not_a_number[] = {"SLOT is a decimal int, not '%s'", "SUBSLOT is a decimal int, not '%s'"};
+    const char *const not_a_number[] = {"SLOT is a decimal int, not ", "SUBSLOT is a decimal int, not "};
     for (int i = 1; i < count; ++i) {
         if (!parse_decimal_int(operands[i], &card[i])) {
-            usage_error(not_a_number[i - 1], operands[i]);
+            usage_error({not_a_number[i - 1], quoted(operands[i])});
             return false;
         }
     }
@@ -57,12 +57,12 @@ Status read_identity(char **operands, Request *request)
                              sizeof located);
     }
     if (located[0] == '\0') {
-        complain("'%s': not a package name the software tree can hold", request->package);
+        complain({quoted(request->package), ": not a package name the software tree can hold"});
         return kFailure;
     }
     request->boot = std::strcmp(located, pkg_layout::kBootPath) == 0;
     if (!place_under(request->root, located, request->located)) {
-        complain("%s: %s", request->root, std::strerror(ENAMETOOLONG));
+        complain({named(request->root), ": ", std::strerror(ENAMETOOLONG)});
         return kFailure;
     }
     request->path = request->located;
@@ -83,12 +83,12 @@ Status read_operands(Operands shape, char **operands, int count, Request *reques
             // Too few for an identity, unless the first is no card type:
             // then they are FILE and too many.
             int card_type = 0;
-            return usage_error(parse_card_type(operands[0], &card_type) ? "too few operands" : "too many operands");
+            return usage_error({parse_card_type(operands[0], &card_type) ? "too few operands" : "too many operands"});
         }
         [[fallthrough]];
     case Operands::identity:
         if (count != 4) {
-            return usage_error(count < 4 ? "too few operands" : "too many operands");
+            return usage_error({count < 4 ? "too few operands" : "too many operands"});
         }
         return read_identity(operands, request);
     case Operands::files_or_filter: {
@@ -102,7 +102,7 @@ Status read_operands(Operands shape, char **operands, int count, Request *reques
     }
     case Operands::card_filter: {
         if (count > 3) {
-            return usage_error("too many operands");
+            return usage_error({"too many operands"});
         }
         int card[3] = {-1, 0, 0};
         if (count > 0 && !parse_card(operands, count, card)) {
@@ -117,10 +117,10 @@ Status read_operands(Operands shape, char **operands, int count, Request *reques
     }
     case Operands::three_words:
         if (count > 3) {
-            return usage_error("'%s' is one word too many: the operands are V1 OP V2", operands[3]);
+            return usage_error({quoted(operands[3]), " is one word too many: the operands are V1 OP V2"});
         }
         if (count < 3) {
-            return usage_error("too few operands");
+            return usage_error({"too few operands"});
         }
         request->words = operands;
         return kSuccess;

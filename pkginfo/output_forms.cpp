@@ -1,7 +1,8 @@
 #include "output_forms.h"
 
 #include "custom_format.h"
-#include "text_output.h"
+#include "messages.h"
+#include "quoting.h"
 
 #include <cctype>
 #include <cstring>
@@ -77,7 +78,7 @@ Status put_people(const Record &record, Scope scope, bool escape)
 Status put_shell(const Record &record, Scope scope, bool escape)
 {
     if (scope == Scope::whole && std::strchr(record.path, '\n') != nullptr) {
-        complain("%s: a line feed in the path, which the shell form cannot put on one line", record.path);
+        complain({named(record.path), ": a line feed in the path, which the shell form cannot put on one line"});
         return kFailure;
     }
     for (std::size_t i = first_field(scope); i < kFieldCount; ++i) {

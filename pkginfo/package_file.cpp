@@ -1,7 +1,7 @@
 #include "package_file.h"
 
+#include "messages.h"
 #include "reader.h"
-#include "text_output.h"
 
 #include <cerrno>
 #include <cstring>
@@ -81,7 +81,7 @@ PackageFile::~PackageFile()
 
 void PackageFile::complain() const
 {
-    pkginfo::complain("%s: %s", path_, reason_);
+    pkginfo::complain({named(path_), ": ", reason_});
 }
 
 Status PackageFile::read(Entries *entries) const
@@ -98,10 +98,10 @@ Status PackageFile::read(Entries *entries) const
     case pkg_reader::PassEnd::done:
         return kSuccess;
     case pkg_reader::PassEnd::read_failed:
-        pkginfo::complain("%s: %s", path_, std::strerror(errno));
+        pkginfo::complain({named(path_), ": ", std::strerror(errno)});
         return kFailure;
     case pkg_reader::PassEnd::over_limit:
-        pkginfo::complain("%s: %s", path_, kTooLarge);
+        pkginfo::complain({named(path_), ": ", kTooLarge});
         return kFailure;
     }
     return kFailure;

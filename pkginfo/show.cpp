@@ -1,10 +1,11 @@
 #include "show.h"
 
 #include "custom_format.h"
+#include "messages.h"
 #include "output_forms.h"
 #include "package_file.h"
+#include "quoting.h"
 #include "record.h"
-#include "text_output.h"
 
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,7 @@ Status run_entry(const Request &request)
     }
     const std::size_t i = static_cast<std::size_t>(request.entry - kEntryKinds);
     if (!entries.found[i]) {
-        complain("%s: no %s entry", request.path, request.entry->key);
+        complain({named(request.path), ": no ", request.entry->key, " entry"});
         return kNotThere;
     }
     put_text(entries.values[i], escapes_output(), stdout);
@@ -55,7 +56,7 @@ Status run_show(const Request &request)
     for (std::size_t i = 0; i < kEntryCount; ++i) {
         const bool printed = request.format != Format::custom || names_field(request.custom, kPlaceFieldCount + i);
         if (read && !record.entries.found[i] && printed) {
-            complain("%s: no %s entry", request.path, kEntryKinds[i].key);
+            complain({named(request.path), ": no ", kEntryKinds[i].key, " entry"});
             status = kNotThere;
         }
     }

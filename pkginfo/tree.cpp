@@ -1,8 +1,8 @@
 #include "tree.h"
 
 #include "layout.h"
+#include "messages.h"
 #include "pkg_utils.h"
-#include "text_output.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -65,7 +65,7 @@ Status take_root(const char *dir, const char **root)
                       : std::strlen(dir) + std::strlen(pkg_layout::kTree) >= PATH_MAX ? ENAMETOOLONG
                                                                                       : 0;
     if (error != 0) {
-        return usage_error("cannot take '%s' for the root: %s", dir, std::strerror(error));
+        return usage_error({"cannot take ", quoted(dir), " for the root: ", std::strerror(error)});
     }
     // One root a run: the last one given.
     static PathBuffer prefix;

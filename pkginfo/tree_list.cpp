@@ -2,7 +2,7 @@
 
 #include "output_forms.h"
 #include "package_file.h"
-#include "text_output.h"
+#include "quoting.h"
 #include "tree_walk.h"
 
 #include <cerrno>

@@ -1,7 +1,7 @@
 #include "tree_walk.h"
 
+#include "messages.h"
 #include "pkg_utils.h"
-#include "text_output.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -112,15 +112,13 @@ void TreeWalk::package(Record * /*record*/, const char * /*dir*/, FileAt /*file*
 
 void TreeWalk::absent_card(const char *card, const char * /*dir*/, const char *tree)
 {
-    char words[128 + PATH_MAX];
-    std::snprintf(words, sizeof words, "no card %s in %s", card, tree);
-    complain("%s", nullptr, words);
+    complain({"no card ", card, " in ", named(tree)});
     status_ = kNotThere;
 }
 
 void TreeWalk::unreadable(const char *path, int error)
 {
-    complain("%s: %s", path, std::strerror(error));
+    complain({named(path), ": ", std::strerror(error)});
     status_ = kFailure;
 }
 

@@ -1,6 +1,6 @@
 #include "version_order.h"
 
-#include "text_output.h"
+#include "messages.h"
 
 #include <cerrno>
 #include <climits>
@@ -208,7 +208,7 @@ Status run_compare_versions(const Request &request)
         }
     }
     if (holds == nullptr) {
-        return usage_error("OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '%s'", op);
+        return usage_error({"OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not ", quoted(op)});
     }
     Version versions[2];
     for (int i = 0; i < 2; ++i) {
@@ -216,11 +216,11 @@ Status run_compare_versions(const Request &request)
         const char *why = nullptr;
         const VersionSyntax syntax = parse_version(text, &versions[i], &why);
         if (syntax == VersionSyntax::refused) {
-            complain("version '%s' has bad syntax: %s", text, why);
+            complain({"version ", quoted(text), " has bad syntax: ", why});
             return kFailure;
         }
         if (syntax == VersionSyntax::warned) {
-            complain("warning: version '%s' has bad syntax: %s", text, why);
+            complain({"warning: version ", quoted(text), " has bad syntax: ", why});
         }
     }
     const int order = compare_versions(versions[0], versions[1]);

@@ -4,7 +4,7 @@
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
-#include "text_output.h"
+#include "quoting.h"
 
 #include <clocale>
 #include <cstdio>

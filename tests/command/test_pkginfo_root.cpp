@@ -164,6 +164,12 @@ TEST_F(PkginfoRoot, FindingsAndMessagesNameThePathsOnDisk)
     EXPECT_EQ(missing.status, 1);
     EXPECT_EQ(missing.err,
               "pkginfo: root/tmp/sw/fp/0/0/gone/mount/.pkginfo: " + std::string(std::strerror(ENOENT)) + "\n");
+    // A message names a path as coreutils names a file: quoted where a
+    // blank would split it.
+    ASSERT_TRUE(lay_dir("/a root/tmp/sw"));
+    const CommandResult blank = run_here({"--root", "root/a root", "list", "cc", "4"});
+    EXPECT_EQ(blank.status, 1);
+    EXPECT_EQ(blank.err, "pkginfo: no card cc 4 in 'root/a root/tmp/sw'\n");
 }
 
 // A root that is not a directory to search is a usage error, said in one

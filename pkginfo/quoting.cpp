@@ -1,4 +1,4 @@
-#include "text_output.h"
+#include "quoting.h"
 
 #include "standard_output.h"
 
@@ -370,61 +370,6 @@ bool has_control_byte(const char *text, std::size_t length)
 bool escapes_output()
 {
     return output_is_terminal();
-}
-
-void complain(const char *format, const char *data, const char *detail)
-{
-    // Quoting follows the locale, as the terminal or log would show it.
-    load_locale();
-    // A long datum keeps its start and its end, where a path's file name is.
-    constexpr std::size_t kKept = 512;
-    char shown[2 * kKept + 4];
-    const std::size_t length = data != nullptr ? std::strlen(data) : 0;
-    if (length >= sizeof shown) {
-        std::memcpy(shown, data, kKept);
-        std::memcpy(shown + kKept, "...", 3);
-        std::memcpy(shown + kKept + 3, data + length - kKept, kKept);
-        shown[2 * kKept + 3] = '\0';
-        data = shown;
-    }
-    // Where stderr shares stdout's file, the message starts a line of its
-    // own: stdout holds whole lines whenever a message comes.
-    std::fflush(stdout);
-    std::fputs("pkginfo: ", stderr);
-    const char *at = std::strstr(format, "%s");
-    if (at == nullptr) {
-        std::fputs(format, stderr);
-    } else if (data == nullptr) {
-        std::fprintf(stderr, format, detail); // NOLINT(clang-diagnostic-format-nonliteral)
-    } else {
-        const bool between_quotes = at != format && at[-1] == '\'' && at[2] == '\'';
-        std::fwrite(format, 1, static_cast<std::size_t>(at - format) - (between_quotes ? 1 : 0), stderr);
-        put_shell_word(data, between_quotes, true, stderr);
-        // The formats are the command's own; details are reasons and keys.
-        std::fprintf(stderr, at + (between_quotes ? 3 : 2), detail); // NOLINT(clang-diagnostic-format-nonliteral)
-    }
-    std::fputc('\n', stderr);
-}
-
-namespace {
-
-// The subcommand whose help a usage error points at, or null for the
-// command's.
-const char *help_subcommand;
-
-} // namespace
-
-void point_usage_errors_at(const char *name)
-{
-    help_subcommand = name;
-}
-
-Status usage_error(const char *format, const char *data, const char *detail)
-{
-    complain(format, data, detail);
-    std::fprintf(stderr, "pkginfo: try 'pkginfo %s%s--help'\n", help_subcommand != nullptr ? help_subcommand : "",
-                 help_subcommand != nullptr ? " " : "");
-    return kFailure;
 }
 
 } // namespace pkginfo

@@ -2,10 +2,8 @@
 // JSON, or made harmless for a terminal.  What a terminal is shown as it
 // is follows the locale's codeset, as GNU ls has it: a character the
 // locale calls printable and that is no bidirectional control.
-#ifndef PKGINFO_TEXT_OUTPUT_H
-#define PKGINFO_TEXT_OUTPUT_H
-
-#include "status.h"
+#ifndef PKGINFO_QUOTING_H
+#define PKGINFO_QUOTING_H
 
 #include <cstddef>
 #include <cstdio>
@@ -49,8 +47,9 @@ void put_in_line(const char *text, bool escape, std::FILE *out);
 // terminal.
 bool escapes_output();
 
-// Writes `text` as a message names it (see complain): quoted always, or
-// only where it needs quoting, a control byte outside the quotes.
+// Writes `text` as a message names a datum (see messages.h): quoted
+// always, or only where it needs quoting, a control byte outside the
+// quotes as $'\ooo'.
 void put_name(const char *text, bool always, std::FILE *out);
 
 // Whether `text` is well-formed UTF-8 throughout.
@@ -59,24 +58,6 @@ bool is_utf8(const char *text);
 // Whether the first `length` bytes of `text` hold a control byte (C0 or
 // DEL), which would split or forge a row of text.
 bool has_control_byte(const char *text, std::size_t length);
-
-// Writes "pkginfo: " and a one-line message to stderr: `format`, whose
-// first %s takes `data` and whose second, if any, takes `detail`.  `data`
-// comes from outside (a path, an argument), and is quoted as coreutils'
-// messages quote a name, on a pipe as on a terminal: where the format has
-// it between single quotes ('%s'), always, those quotes becoming its own;
-// elsewhere only where it needs quoting.  A control byte in it goes out as
-// $'\ooo'.  Where it is long, it is cut in its middle, so that the rest
-// of the message, the reason above all, always shows.  Without `data`,
-// the format's %s takes `detail`.
-void complain(const char *format, const char *data = nullptr, const char *detail = "");
-
-// Has usage errors point at the help of the subcommand `name`, once it is
-// known, rather than the command's.
-void point_usage_errors_at(const char *name);
-
-// Reports a usage error, as complain does, and how to get help; kFailure.
-Status usage_error(const char *format, const char *data = nullptr, const char *detail = "");
 
 } // namespace pkginfo
 
