@@ -139,31 +139,46 @@ class TreeCheck final : public TreeWalk {
         }
     }
 
-    // What the entries of a package in the tree say of its place.
+    // What the entries of a package in the tree say of its place, as each
+    // entry's rule has it.
     void placed(const Record &record, const CheckedEntries &entries)
     {
-        const char *name = entries.values[0];
-        if (entries.lines[0] != 0 && *name != '\0' && std::strcmp(name, record.package) != 0) {
+        for (std::size_t i = 0; i < kEntryCount; ++i) {
+            const char *value = entries.values[i];
+            if (entries.lines[i] == 0 || *value == '\0') {
+                continue;
+            }
             Text text;
-            report_.add(record.path, entries.lines[0], Finding::name_mismatch,
-                        text.words("the Name ")
-                            .quoted(name, std::strlen(name))
-                            .words(" is not the name of the package's directory, ")
-                            .quoted(record.package, std::strlen(record.package))
-                            .text());
-        }
-        // A card of the unnamed type has no name to declare.
-        const char *card_types = entries.values[2];
-        if (entries.lines[2] != 0 && *card_types != '\0' && std::strcmp(record.type, "unnamed") != 0 &&
-            !declares(card_types, record.type)) {
-            Text text;
-            report_.add(record.path, entries.lines[2], Finding::card_type_undeclared,
-                        text.words("the .CardTypes ")
-                            .quoted(card_types, std::strlen(card_types))
-                            .words(" do not name ")
-                            .words(record.type)
-                            .words(", the card type the package is installed under")
-                            .text());
+            switch (kEntryKinds[i].place) {
+            case PlaceRule::none:
+                break;
+            case PlaceRule::names_package:
+                if (std::strcmp(value, record.package) != 0) {
+                    report_.add(record.path, entries.lines[i], Finding::name_mismatch,
+                                text.words("the ")
+                                    .words(kEntryKinds[i].key)
+                                    .words(" ")
+                                    .quoted(value, std::strlen(value))
+                                    .words(" is not the name of the package's directory, ")
+                                    .quoted(record.package, std::strlen(record.package))
+                                    .text());
+                }
+                break;
+            case PlaceRule::declares_card_type:
+                // A card of the unnamed type has no name to declare.
+                if (std::strcmp(record.type, "unnamed") != 0 && !declares(value, record.type)) {
+                    report_.add(record.path, entries.lines[i], Finding::card_type_undeclared,
+                                text.words("the ")
+                                    .words(kEntryKinds[i].key)
+                                    .words(" ")
+                                    .quoted(value, std::strlen(value))
+                                    .words(" do not name ")
+                                    .words(record.type)
+                                    .words(", the card type the package is installed under")
+                                    .text());
+                }
+                break;
+            }
         }
     }
 

@@ -40,7 +40,7 @@ Parse read_placeholder(const char *start, Placeholder *placeholder)
     const auto length = static_cast<std::size_t>(name_end - name);
     placeholder->field = kFieldCount;
     for (std::size_t i = 0; i < kFieldCount; ++i) {
-        if (std::strlen(field(i).name) == length && std::strncmp(field(i).name, name, length) == 0) {
+        if (std::strlen(kFields[i].name) == length && std::strncmp(kFields[i].name, name, length) == 0) {
             placeholder->field = i;
         }
     }
@@ -127,7 +127,7 @@ template <typename Visit> void each_placeholder(const char *format, Visit visit)
 
 const char *field_value(const Record &record, std::size_t index)
 {
-    const char *text = field_text(record, index);
+    const char *text = field_text(record, kFields[index]);
     return text != nullptr ? text : "";
 }
 
@@ -193,7 +193,7 @@ const char *field_names()
             if (i > 0) {
                 strlcat(names, " ", sizeof names);
             }
-            strlcat(names, field(i).name, sizeof names);
+            strlcat(names, kFields[i].name, sizeof names);
         }
     }
     return names;
@@ -216,7 +216,7 @@ const char *control_in_printed_field(const char *format, const Record &record)
     each_placeholder(format, [&](const Placeholder &placeholder) {
         const char *value = field_value(record, placeholder.field);
         if (holding == nullptr && has_control_byte(value, printed_length(value, placeholder))) {
-            holding = field(placeholder.field).name;
+            holding = kFields[placeholder.field].name;
         }
     });
     return holding;

@@ -15,18 +15,27 @@ enum class ValueRule {
     version, // a version as dpkg takes it; an empty one is an error
 };
 
+// What check holds a value of a package in the tree to, against its place.
+enum class PlaceRule {
+    none,
+    names_package,      // the name of the package's directory
+    declares_card_type, // a word of it the card type it is installed under
+};
+
 struct EntryKind {
     const char *key;   // in the file
     const char *field; // the JSON key, the shell variable, the --format field
     const char *label; // for people
     int column;        // the width of its column in list's rows for people
+    bool required;     // check: a file without it is in error
     ValueRule rule;
+    PlaceRule place;
 };
 
 inline constexpr EntryKind kEntryKinds[] = {
-    {"Name", "name", "name", 20, ValueRule::text},
-    {".Version", "version", "version", 16, ValueRule::version},
-    {".CardTypes", "card_types", "card types", 0, ValueRule::text},
+    {"Name", "name", "name", 20, true, ValueRule::text, PlaceRule::names_package},
+    {".Version", "version", "version", 16, true, ValueRule::version, PlaceRule::none},
+    {".CardTypes", "card_types", "card types", 0, true, ValueRule::text, PlaceRule::declares_card_type},
 };
 inline constexpr std::size_t kEntryCount = std::size(kEntryKinds);
 

@@ -178,7 +178,7 @@ class FileCheck {
             at += length + (line_feed != nullptr ? 1 : 0);
         }
         for (std::size_t i = 0; i < kEntryCount; ++i) {
-            if (entries_->lines[i] == 0) {
+            if (entries_->lines[i] == 0 && kEntryKinds[i].required) {
                 missing(i);
             }
         }

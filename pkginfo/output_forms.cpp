@@ -12,10 +12,10 @@ namespace pkginfo {
 
 namespace {
 
-// The first field a scope prints.
-std::size_t first_field(Scope scope)
+// Whether `scope` prints the field `field`: show only the entries.
+bool prints(Scope scope, const Field &field)
 {
-    return scope == Scope::entries ? kPlaceFieldCount : 0;
+    return scope == Scope::whole || field.entry != nullptr;
 }
 
 // The entries for people, one a line, their values aligned, and no blanks
@@ -23,24 +23,31 @@ std::size_t first_field(Scope scope)
 // as values fit them (any int fits the numbers'), with no blanks after its
 // last value.
 constexpr std::size_t kLabelWidth = 12;
-// The rows' columns: type, slot, subslot, package (or the path of a file
-// of no place), then the entries'.
-constexpr std::size_t kPlaceColumns[] = {7, 11, 11, 20};
-constexpr std::size_t kColumnCount = std::size(kPlaceColumns) + kEntryCount;
 
-void put_row(const char *const (&texts)[kColumnCount], bool escape)
+// The texts of a row, a column a field that has one, in the fields' order.
+struct Row {
+    const char *texts[kFieldCount];
+    std::size_t widths[kFieldCount];
+    std::size_t count = 0;
+
+    void add(const char *text, const Field &field)
+    {
+        texts[count] = text;
+        widths[count++] = static_cast<std::size_t>(field.column);
+    }
+};
+
+void put_row(const Row &row, bool escape)
 {
-    std::size_t last = kColumnCount - 1;
-    while (last > 0 && *texts[last] == '\0') {
+    std::size_t last = row.count - 1;
+    while (last > 0 && *row.texts[last] == '\0') {
         --last;
     }
     for (std::size_t i = 0; i <= last; ++i) {
-        put_text(texts[i], escape, stdout);
+        put_text(row.texts[i], escape, stdout);
         if (i < last) {
-            const std::size_t width = i < std::size(kPlaceColumns)
-                                          ? kPlaceColumns[i]
-                                          : static_cast<std::size_t>(kEntryKinds[i - std::size(kPlaceColumns)].column);
-            const std::size_t length = std::strlen(texts[i]);
+            const std::size_t length = std::strlen(row.texts[i]);
+            const std::size_t width = row.widths[i];
             std::printf("%*s", static_cast<int>(length < width ? width - length + 2 : 2), "");
         }
     }
@@ -53,7 +60,7 @@ Status put_people(const Record &record, Scope scope, bool escape)
         for (std::size_t i = 0; i < kEntryCount; ++i) {
             const char *label = kEntryKinds[i].label;
             std::fputs(label, stdout);
-            const char *value = field_text(record, kPlaceFieldCount + i);
+            const char *value = field_text(record, kFields[entry_field(i)]);
             if (value != nullptr && *value != '\0') {
                 std::printf("%*s", static_cast<int>(kLabelWidth - std::strlen(label)), "");
                 put_text(value, escape, stdout);
@@ -62,13 +69,14 @@ Status put_people(const Record &record, Scope scope, bool escape)
         }
         return kSuccess;
     }
-    const char *texts[kColumnCount];
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        // The package's column names a file of no place by its path.
-        const char *text = field_text(record, i == 3 && record.package == nullptr ? 0 : i + 1);
-        texts[i] = text != nullptr ? text : "-";
+    Row row;
+    for (const Field &field : kFields) {
+        if (field.column != kNoColumn) {
+            const char *text = field.shown != nullptr ? field.shown(record) : field_text(record, field);
+            row.add(text != nullptr ? text : "-", field);
+        }
     }
-    put_row(texts, escape);
+    put_row(row, escape);
     return kSuccess;
 }
 
@@ -81,10 +89,12 @@ Status put_shell(const Record &record, Scope scope, bool escape)
         complain({named(record.path), ": a line feed in the path, which the shell form cannot put on one line"});
         return kFailure;
     }
-    for (std::size_t i = first_field(scope); i < kFieldCount; ++i) {
-        const char *text = field_text(record, i);
-        put_shell_assignment(field(i).name, text != nullptr ? text : "", escape,
-                             scope == Scope::entries || i == kFieldCount - 1 ? '\n' : ' ', stdout);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        if (prints(scope, kFields[i])) {
+            const char *text = field_text(record, kFields[i]);
+            put_shell_assignment(kFields[i].name, text != nullptr ? text : "", escape,
+                                 scope == Scope::entries || i == kFieldCount - 1 ? '\n' : ' ', stdout);
+        }
     }
     return kSuccess;
 }
@@ -94,9 +104,11 @@ Status put_shell(const Record &record, Scope scope, bool escape)
 Status put_json(const Record &record, Scope scope, bool escape)
 {
     const char *separator = "{";
-    for (std::size_t i = first_field(scope); i < kFieldCount; ++i) {
-        const Field described = field(i);
-        const char *text = field_text(record, i);
+    for (const Field &described : kFields) {
+        if (!prints(scope, described)) {
+            continue;
+        }
+        const char *text = field_text(record, described);
         // Put piece by piece, unlocked, as the command has one thread: a
         // format parsed for every field was most of what a listing cost.
         fputs_unlocked(separator, stdout);
@@ -124,18 +136,21 @@ void put_heading(Format format, bool escape)
         return;
     }
     // The labels in capitals: TYPE, SLOT, ..., CARD TYPES.
-    char labels[kColumnCount][32];
-    const char *texts[kColumnCount];
-    for (std::size_t i = 0; i < kColumnCount; ++i) {
-        const char *label = field(i + 1).label;
-        std::size_t at = 0;
-        for (; label[at] != '\0' && at + 1 < sizeof labels[i]; ++at) {
-            labels[i][at] = static_cast<char>(std::toupper(static_cast<unsigned char>(label[at])));
+    char labels[kFieldCount][32];
+    Row row;
+    for (const Field &field : kFields) {
+        if (field.column == kNoColumn) {
+            continue;
         }
-        labels[i][at] = '\0';
-        texts[i] = labels[i];
+        char *label = labels[row.count];
+        std::size_t at = 0;
+        for (; field.label[at] != '\0' && at + 1 < sizeof labels[0]; ++at) {
+            label[at] = static_cast<char>(std::toupper(static_cast<unsigned char>(field.label[at])));
+        }
+        label[at] = '\0';
+        row.add(label, field);
     }
-    put_row(texts, escape);
+    put_row(row, escape);
 }
 
 Status put_record(const Record &record, Format format, Scope scope, const char *custom, bool escape)

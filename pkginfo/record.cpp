@@ -2,16 +2,11 @@
 
 #include "tree.h"
 
-#include <cstdio>
+#include <utility>
 
 namespace pkginfo {
 
 namespace {
-
-constexpr Field kPlaceFields[kPlaceFieldCount] = {
-    {"path", "path", false},      {"type", "type", false},       {"slot", "slot", true},
-    {"subslot", "subslot", true}, {"package", "package", false},
-};
 
 // Writes `number` in decimal to `text`, as "%d" would, in less than a
 // format's cost.
@@ -35,7 +30,56 @@ void put_decimal(int number, char (&text)[12])
     text[length] = '\0';
 }
 
+const char *path_of(const Record &record)
+{
+    return record.path;
+}
+
+const char *type_of(const Record &record)
+{
+    return record.type;
+}
+
+const char *slot_of(const Record &record)
+{
+    return record.type != nullptr ? record.slot : nullptr;
+}
+
+const char *subslot_of(const Record &record)
+{
+    return record.type != nullptr ? record.subslot : nullptr;
+}
+
+const char *package_of(const Record &record)
+{
+    return record.package;
+}
+
+// A file of no place is named in the package's column by its path.
+const char *package_or_path(const Record &record)
+{
+    return record.package != nullptr ? record.package : record.path;
+}
+
+// The place's fields, then one a row of kEntryKinds.
+template <std::size_t... Entries>
+constexpr std::array<Field, kFieldCount> fields(std::index_sequence<Entries...> /*entries*/)
+{
+    static_assert(kPlaceFieldCount + sizeof...(Entries) == kFieldCount, "every field has its row");
+    return {{
+        {"path", "path", kNoColumn, false, path_of, nullptr, nullptr},
+        {"type", "type", 7, false, type_of, nullptr, nullptr},
+        {"slot", "slot", 11, true, slot_of, nullptr, nullptr},
+        {"subslot", "subslot", 11, true, subslot_of, nullptr, nullptr},
+        {"package", "package", 20, false, package_of, nullptr, package_or_path},
+        {kEntryKinds[Entries].field, kEntryKinds[Entries].label, kEntryKinds[Entries].column, false, nullptr,
+         &kEntryKinds[Entries], nullptr}...,
+    }};
+}
+
 } // namespace
+
+constexpr std::array<Field, kFieldCount> kFields = fields(std::make_index_sequence<kEntryCount>());
 
 void set_place(Record *record, int type, int slot, int subslot, const char *package)
 {
@@ -45,34 +89,13 @@ void set_place(Record *record, int type, int slot, int subslot, const char *pack
     record->package = package;
 }
 
-Field field(std::size_t index)
+const char *field_text(const Record &record, const Field &field)
 {
-    if (index < kPlaceFieldCount) {
-        return kPlaceFields[index];
+    if (field.entry == nullptr) {
+        return field.place(record);
     }
-    const EntryKind &entry = kEntryKinds[index - kPlaceFieldCount];
-    return {entry.field, entry.label, false};
-}
-
-const char *field_text(const Record &record, std::size_t index)
-{
-    const bool placed = record.type != nullptr;
-    switch (index) {
-    case 0:
-        return record.path;
-    case 1:
-        return record.type;
-    case 2:
-        return placed ? record.slot : nullptr;
-    case 3:
-        return placed ? record.subslot : nullptr;
-    case 4:
-        return record.package;
-    default: {
-        const std::size_t entry = index - kPlaceFieldCount;
-        return record.entries.found[entry] ? record.entries.values[entry] : nullptr;
-    }
-    }
+    const auto entry = static_cast<std::size_t>(field.entry - kEntryKinds);
+    return record.entries.found[entry] ? record.entries.values[entry] : nullptr;
 }
 
 } // namespace pkginfo

@@ -6,6 +6,7 @@
 
 #include "entries.h"
 
+#include <array>
 #include <cstddef>
 
 namespace pkginfo {
@@ -25,21 +26,38 @@ struct Record {
 // `slot` and `subslot`, as the locator writes them: a subslot of -1 as 0.
 void set_place(Record *record, int type, int slot, int subslot, const char *package);
 
-// A field of a record: its name, its label for people's rows, and whether
-// JSON gives it as a number.
+// A field of a record, a row of the fields every form prints: the place's,
+// then one a kEntryKinds row.
 struct Field {
-    const char *name;
-    const char *label;
-    bool number;
+    const char *name;  // the JSON key, the shell variable, the --format field
+    const char *label; // for people
+    // The width of its column in list's rows for people (0 for the last),
+    // or kNoColumn.
+    int column;
+    bool number; // JSON gives it as a number
+    // The text of a place field of a record, null where it has none.
+    const char *(*place)(const Record &record);
+    // The entry it is; null for a place field.
+    const EntryKind *entry;
+    // What list's row for people shows in its column, where it differs.
+    const char *(*shown)(const Record &record);
 };
 
-// The place's fields, then one a kEntryKinds row.
+constexpr int kNoColumn = -1;
+
+// kPlaceFieldCount place fields, then the entries'.
 constexpr std::size_t kPlaceFieldCount = 5;
 constexpr std::size_t kFieldCount = kPlaceFieldCount + kEntryCount;
-Field field(std::size_t index);
+extern const std::array<Field, kFieldCount> kFields;
 
-// The text of field `index` of `record`; null where it has none.
-const char *field_text(const Record &record, std::size_t index);
+// The field of the entry `entry` of kEntryKinds.
+constexpr std::size_t entry_field(std::size_t entry)
+{
+    return kPlaceFieldCount + entry;
+}
+
+// The text of field `field` of `record`; null where it has none.
+const char *field_text(const Record &record, const Field &field);
 
 } // namespace pkginfo
 

@@ -54,7 +54,7 @@ Status run_show(const Request &request)
     // Every message before the output, which then stays whole.  A format
     // answers only for the entries it prints.
     for (std::size_t i = 0; i < kEntryCount; ++i) {
-        const bool printed = request.format != Format::custom || names_field(request.custom, kPlaceFieldCount + i);
+        const bool printed = request.format != Format::custom || names_field(request.custom, entry_field(i));
         if (read && !record.entries.found[i] && printed) {
             complain({named(request.path), ": no ", kEntryKinds[i].key, " entry"});
             status = kNotThere;
