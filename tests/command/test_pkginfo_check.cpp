@@ -241,15 +241,9 @@ TEST(PkginfoCheck, WhatCannotBeReadIsAnError)
     }
     // One that nobody may read.
     const std::string secret = dir.write("secret", kGood);
-    const std::string why_not = why_no_unprivileged_run(secret);
-    if (!why_not.empty()) {
-        GTEST_SKIP() << why_not;
-    }
+    REQUIRE_UNPRIVILEGED_RUN_ON(secret);
     ASSERT_EQ(chmod(secret.c_str(), 0), 0);
-    RunOptions as_nobody;
-    as_nobody.unprivileged = true;
-    as_nobody.cwd = dir.path(".");
-    const CommandResult got = run_pkginfo({"check", "secret"}, as_nobody);
+    const CommandResult got = run_pkginfo({"check", "secret"}, as_nobody(dir.path(".")));
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out, std::string("secret: error: ") + std::strerror(EACCES) + " [cannot-read]\n");
 }

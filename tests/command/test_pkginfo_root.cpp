@@ -212,15 +212,9 @@ TEST_F(PkginfoRoot, ARootThatCannotBeSearchedIsAUsageError)
             << got.err;
     }
     // One that nobody may search.
-    const std::string why_not = why_no_unprivileged_run(root_);
-    if (!why_not.empty()) {
-        GTEST_SKIP() << why_not;
-    }
+    REQUIRE_UNPRIVILEGED_RUN_ON(root_);
     ASSERT_EQ(chmod(root_.c_str(), 0600), 0);
-    RunOptions as_nobody;
-    as_nobody.unprivileged = true;
-    as_nobody.cwd = work_dir();
-    const CommandResult got = run_pkginfo({"--root", "root", "list"}, as_nobody);
+    const CommandResult got = run_pkginfo({"--root", "root", "list"}, as_nobody(work_dir()));
     EXPECT_EQ(got.status, 2);
     EXPECT_EQ(got.out, "");
     EXPECT_EQ(got.err, "pkginfo: cannot take 'root' for the root: " + std::string(std::strerror(EACCES)) +

@@ -1,6 +1,7 @@
 // Where stderr shares stdout's pipe or file, as in logs that capture both,
 // every message of pkginfo starts a line of its own and every row stays
 // whole, in every form.
+#include "files.h"
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
@@ -13,16 +14,6 @@ namespace {
 
 constexpr int kPackages = 400;
 constexpr int kFailures = 5;
-
-// The lines of `text`, which must end in a line feed.
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
-        lines.push_back(text.substr(at, end - at));
-    }
-    return lines;
-}
 
 } // namespace
 
@@ -55,7 +46,7 @@ TEST(PkginfoSharedStream, MessagesStartLinesAndRowsStayWhole)
                 run_shell({"sh"}, "cd " + sh_quoted(dir.path(".")) + " && pkginfo list " + f.form + " fp 3 " + shared);
             int rows = 0;
             int messages = 0;
-            std::vector<std::string> lines = lines_of(got.out);
+            std::vector<std::string> lines = whole_lines_of(got.out);
             // The form for people has a heading.
             if (*f.form == '\0') {
                 ASSERT_FALSE(lines.empty());

@@ -3,6 +3,7 @@
 // UTF-8, but for the bidirectional controls, which it escapes too; what it
 // shows, pasted into bash and busybox's ash, gives back the bytes.  Held
 // against ls itself over every byte value and generated names.
+#include "files.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 #include "pseudo_terminal.h"
@@ -212,21 +213,6 @@ std::string word_after(const std::string &line, const std::string &key)
     return line.substr(at, end - at);
 }
 
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        std::string line = text.substr(at, end - at);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        lines.push_back(line);
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 } // namespace
 
 TEST(PkginfoShellEscapeAsLs, EscapedExactlyWhereLsEscapes)
@@ -255,7 +241,7 @@ TEST(PkginfoShellEscapeAsLs, EscapedExactlyWhereLsEscapes)
         ASSERT_EQ(ls.status, 0) << ls.err;
         // Each name's bytes, as ls writes them and as they come apart.
         std::map<std::string, std::pair<std::string, Decoded>> by_ls;
-        for (const std::string &line : lines_of(ls.out)) {
+        for (const std::string &line : terminal_lines_of(ls.out)) {
             Decoded decoded = decode_word(line);
             if (decoded.bytes != "." && decoded.bytes != "..") {
                 by_ls[decoded.bytes] = {line, decoded};
@@ -273,7 +259,7 @@ TEST(PkginfoShellEscapeAsLs, EscapedExactlyWhereLsEscapes)
         std::string script;
         std::string want_back;
         std::size_t rows = 0;
-        for (const std::string &line : lines_of(shown.terminal)) {
+        for (const std::string &line : terminal_lines_of(shown.terminal)) {
             const std::string word = word_after(line, "package");
             const Decoded ours = decode_word(word);
             const auto name = by_bytes.find(ours.bytes);
@@ -348,13 +334,13 @@ TEST(PkginfoShellEscapeAsLs, MessagesQuoteANameAsCoreutilsDoes)
         const CommandResult cat = run_shell({"sh"}, std::string("LC_ALL=") + locale + "; export LC_ALL\n" + cats);
         // What each message names, decoded, and the message's word.
         std::map<std::string, std::pair<std::string, Decoded>> by_cat;
-        for (const std::string &line : lines_of(cat.out)) {
+        for (const std::string &line : terminal_lines_of(cat.out)) {
             ASSERT_EQ(line.compare(0, 5, "cat: "), 0) << line;
             const std::string word = line.substr(5, line.size() - 5 - tail.size());
             const Decoded decoded = decode_word(word);
             by_cat[decoded.bytes] = {word, decoded};
         }
-        const std::vector<std::string> messages = lines_of(ours.err);
+        const std::vector<std::string> messages = terminal_lines_of(ours.err);
         ASSERT_EQ(messages.size(), by_path.size()) << "a message of more than one line";
         for (const std::string &line : messages) {
             ASSERT_EQ(line.compare(0, 9, "pkginfo: "), 0) << line;

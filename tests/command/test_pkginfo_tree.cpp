@@ -3,6 +3,7 @@
 // identity, and list in both forms, with the boot packages' file and
 // without, and with one thing at a time it cannot read.  The tree lies in
 // a root of the test's own, which the command is pointed at with --root.
+#include "files.h"
 #include "pkg_utils.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
@@ -74,16 +75,6 @@ constexpr char kBootJson[] =
 constexpr char kBootRow[] =
     "-        -            -            root/.pkginfo         rp_boot               1.0-boot     "
     "     rp\n";
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 std::vector<std::string> json_rows()
 {
@@ -253,13 +244,8 @@ TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
         SCOPED_TRACE(c.label);
         ASSERT_NO_FATAL_FAILURE(lay_out_anew());
         c.make();
-        const std::string why_not = why_no_unprivileged_run(on_disk("/tmp/sw"));
-        if (!why_not.empty()) {
-            GTEST_SKIP() << why_not;
-        }
-        RunOptions unprivileged;
-        unprivileged.unprivileged = true;
-        const CommandResult got = run({"list", "--json"}, unprivileged);
+        REQUIRE_UNPRIVILEGED_RUN_ON(on_disk("/tmp/sw"));
+        const CommandResult got = run({"list", "--json"}, as_nobody());
         EXPECT_EQ(got.status, 2);
         EXPECT_EQ(got.err, std::string("pkginfo: ") + c.err + "\n");
         std::vector<std::string> want;

@@ -474,16 +474,10 @@ TEST(PkginfoCommand, UnreadableFileGivesStatusTwoNamingFileAndReason)
 {
     const FixtureDir dir;
     const std::string file = dir.write("secret", "Name: core\n");
-    const std::string why_not = why_no_unprivileged_run(file);
-    if (!why_not.empty()) {
-        GTEST_SKIP() << why_not;
-    }
+    REQUIRE_UNPRIVILEGED_RUN_ON(file);
     ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    RunOptions as_nobody;
-    as_nobody.unprivileged = true;
-    as_nobody.cwd = dir.path(".");
     for (const char *subcommand : {"name", "show"}) {
-        const CommandResult got = run_pkginfo({subcommand, "secret"}, as_nobody);
+        const CommandResult got = run_pkginfo({subcommand, "secret"}, as_nobody(dir.path(".")));
         EXPECT_EQ(got.status, 2) << subcommand;
         EXPECT_EQ(got.out, "");
         EXPECT_EQ(got.err, std::string("pkginfo: secret: ") + std::strerror(EACCES) + "\n");

@@ -30,3 +30,34 @@ bool write_file(const std::string &path, const std::string &contents, int flags)
     }
     return close(fd) == 0;
 }
+
+std::vector<std::string> lines_of(const std::string &text)
+{
+    std::vector<std::string> lines = whole_lines_of(text);
+    const std::size_t last = text.rfind('\n');
+    const std::size_t rest = last == std::string::npos ? 0 : last + 1;
+    if (rest < text.size()) {
+        lines.push_back(text.substr(rest));
+    }
+    return lines;
+}
+
+std::vector<std::string> whole_lines_of(const std::string &text)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+        lines.push_back(text.substr(at, end - at));
+    }
+    return lines;
+}
+
+std::vector<std::string> terminal_lines_of(const std::string &text)
+{
+    std::vector<std::string> lines = lines_of(text);
+    for (std::string &line : lines) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+    }
+    return lines;
+}

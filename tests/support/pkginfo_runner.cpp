@@ -326,6 +326,14 @@ std::string why_no_unprivileged_run(const std::string &path)
     return why;
 }
 
+RunOptions as_nobody(const std::string &cwd)
+{
+    RunOptions options;
+    options.unprivileged = true;
+    options.cwd = cwd;
+    return options;
+}
+
 std::string sh_quoted(const std::string &text)
 {
     std::string quoted = "'";

@@ -57,6 +57,20 @@ CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions
 // reach neither the staged command nor `path`), or the empty string.
 std::string why_no_unprivileged_run(const std::string &path);
 
+// Skips the test, with the reason, where the command cannot run
+// unprivileged on `path`.
+#define REQUIRE_UNPRIVILEGED_RUN_ON(path)                                                                              \
+    do {                                                                                                               \
+        const std::string why_no_run_ = why_no_unprivileged_run(path);                                                 \
+        if (!why_no_run_.empty()) {                                                                                    \
+            GTEST_SKIP() << why_no_run_;                                                                               \
+        }                                                                                                              \
+    } while (false)
+
+// The options that run the command as nobody, in the directory `cwd` if
+// one is given.
+RunOptions as_nobody(const std::string &cwd = "");
+
 // Runs `script` with the shell `shell` (an argv, such as {"sh"} or
 // {"busybox", "ash"}), with `pkginfo` a shell function that runs the
 // command, in the root directory `root` if one is given.
