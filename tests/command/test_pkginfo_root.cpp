@@ -221,31 +221,6 @@ TEST_F(PkginfoRoot, ARootThatCannotBeSearchedIsAUsageError)
                            "\npkginfo: try 'pkginfo --help'\n");
 }
 
-// A usage error points at the help of the subcommand given, or at the
-// command's where there is none.
-TEST(PkginfoUsagePointer, AUsageErrorNamesTheHelpToRead)
-{
-    const struct {
-        std::vector<std::string> args;
-        const char *help;
-    } cases[] = {
-        {{"list", "--bogus"}, "pkginfo list --help"},
-        {{"show", "fp", "0"}, "pkginfo show --help"},
-        {{"check", "--ignore", "nope", "x"}, "pkginfo check --help"},
-        {{"compare-versions", "1", "lt"}, "pkginfo compare-versions --help"},
-        {{"path", "xx", "0", "0", "core"}, "pkginfo path --help"},
-        {{"frob"}, "pkginfo --help"},
-        {{"--bogus", "list"}, "pkginfo --help"},
-        {{}, "pkginfo --help"},
-    };
-    for (const auto &c : cases) {
-        const CommandResult got = run_pkginfo(c.args);
-        EXPECT_EQ(got.status, 2) << c.help;
-        const std::string last = got.err.substr(got.err.rfind("pkginfo: "));
-        EXPECT_EQ(last, std::string("pkginfo: try '") + c.help + "'\n") << got.err;
-    }
-}
-
 // The machine's own tree: the one without --root and with --root /, and
 // the only one a private tree can show a test.
 class PkginfoLiveRoot : public InPrivateTree<> {

@@ -83,7 +83,7 @@ std::vector<std::string> json_rows()
 
 } // namespace
 
-class PkginfoTree : public InRootTree<> {
+class PkginfoList : public InRootTree<> {
   protected:
     // The packages above, and a root without a boot file.
     void lay_out() override
@@ -98,7 +98,7 @@ class PkginfoTree : public InRootTree<> {
     }
 };
 
-TEST_F(PkginfoTree, EntriesByPackageIdentity)
+TEST_F(PkginfoList, EntriesByPackageIdentity)
 {
     const struct {
         std::vector<std::string> args;
@@ -151,7 +151,7 @@ TEST_F(PkginfoTree, EntriesByPackageIdentity)
     }
 }
 
-TEST_F(PkginfoTree, ListJsonHasEveryPackageOfTheLayoutSortedByPath)
+TEST_F(PkginfoList, ListJsonHasEveryPackageOfTheLayoutSortedByPath)
 {
     const CommandResult got = run({"list", "--json"});
     EXPECT_EQ(got.status, 0) << got.err;
@@ -159,7 +159,7 @@ TEST_F(PkginfoTree, ListJsonHasEveryPackageOfTheLayoutSortedByPath)
     EXPECT_EQ(lines_of(got.out), json_rows());
 }
 
-TEST_F(PkginfoTree, ListForPeopleHasOneAlignedRowAPackage)
+TEST_F(PkginfoList, ListForPeopleHasOneAlignedRowAPackage)
 {
     const CommandResult got = run({"list"});
     EXPECT_EQ(got.status, 0) << got.err;
@@ -167,7 +167,7 @@ TEST_F(PkginfoTree, ListForPeopleHasOneAlignedRowAPackage)
     EXPECT_EQ(got.out, std::string(kHeading) + kPeopleRows);
 }
 
-TEST_F(PkginfoTree, ListColumnsHoldAnyIntAndNamesOfUpTo20Bytes)
+TEST_F(PkginfoList, ListColumnsHoldAnyIntAndNamesOfUpTo20Bytes)
 {
     std::vector<std::string> names;
     for (std::size_t length = 11; length <= 20; ++length) {
@@ -191,7 +191,7 @@ TEST_F(PkginfoTree, ListColumnsHoldAnyIntAndNamesOfUpTo20Bytes)
     }
 }
 
-TEST_F(PkginfoTree, BootFileComesFirst)
+TEST_F(PkginfoList, BootFileComesFirst)
 {
     ASSERT_TRUE(lay_file("/.pkginfo", kBootFile));
     const CommandResult json = run({"list", "--json"});
@@ -207,7 +207,7 @@ TEST_F(PkginfoTree, BootFileComesFirst)
               "name='rp_boot'\nversion='1.0-boot'\ncard_types='rp'\n");
 }
 
-TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
+TEST_F(PkginfoList, ListReportsOneFailureAtATimeAndGoesOn)
 {
     const struct {
         const char *label;
@@ -260,7 +260,7 @@ TEST_F(PkginfoTree, ListReportsOneFailureAtATimeAndGoesOn)
 
 // What the layout has no place for, or has nothing in, is passed over
 // without a message.
-TEST_F(PkginfoTree, ListPassesOverWhatIsNoPartOfTheLayout)
+TEST_F(PkginfoList, ListPassesOverWhatIsNoPartOfTheLayout)
 {
     ASSERT_TRUE(lay_file("/tmp/sw/fp/7", "a plain file where a slot directory goes\n"));
     ASSERT_TRUE(lay_file("/tmp/sw/rp/0/5", "a plain file where a subslot directory goes\n"));
@@ -275,7 +275,7 @@ TEST_F(PkginfoTree, ListPassesOverWhatIsNoPartOfTheLayout)
 }
 
 // A row ends with its last value: empty ones after it leave no blanks.
-TEST_F(PkginfoTree, ARowEndsWithItsLastValue)
+TEST_F(PkginfoList, ARowEndsWithItsLastValue)
 {
     ASSERT_TRUE(lay_file("/tmp/sw/fp/9/0/bare/mount/.pkginfo", "Name: bare\n.Version:\n.CardTypes:  \n"));
     const CommandResult got = run({"list", "fp", "9"});
@@ -283,7 +283,7 @@ TEST_F(PkginfoTree, ARowEndsWithItsLastValue)
     EXPECT_EQ(lines_of(got.out).back(), "fp       9            0            bare                  bare");
 }
 
-TEST_F(PkginfoTree, ABootFileThatIsNoRegularFileIsReported)
+TEST_F(PkginfoList, ABootFileThatIsNoRegularFileIsReported)
 {
     ASSERT_EQ(mkfifo(on_disk("/.pkginfo").c_str(), 0644), 0);
     ASSERT_EQ(chmod(on_disk("/.pkginfo").c_str(), 0644), 0);
@@ -293,7 +293,7 @@ TEST_F(PkginfoTree, ABootFileThatIsNoRegularFileIsReported)
     EXPECT_EQ(lines_of(got.out), json_rows());
 }
 
-TEST_F(PkginfoTree, NoTreeListsNothingAndATreeThatIsNoDirectoryFails)
+TEST_F(PkginfoList, NoTreeListsNothingAndATreeThatIsNoDirectoryFails)
 {
     ASSERT_NO_FATAL_FAILURE(lay_out_anew(RootTree::absent));
     const CommandResult none = run({"list", "--json"});
@@ -310,7 +310,7 @@ TEST_F(PkginfoTree, NoTreeListsNothingAndATreeThatIsNoDirectoryFails)
     EXPECT_EQ(file.err, "pkginfo: root/tmp/sw: Not a directory\n");
 }
 
-TEST_F(PkginfoTree, EmptyTreeListsNothing)
+TEST_F(PkginfoList, EmptyTreeListsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(lay_out_empty());
     const CommandResult empty = run({"list", "--json"});
@@ -319,7 +319,7 @@ TEST_F(PkginfoTree, EmptyTreeListsNothing)
     EXPECT_EQ(empty.out, "");
 }
 
-TEST_F(PkginfoTree, OrderIsByPathWhateverTheOrderOfCreation)
+TEST_F(PkginfoList, OrderIsByPathWhateverTheOrderOfCreation)
 {
     // Names with a byte past ASCII, a quote, and prefixes of each other.
     const std::vector<std::string> names = {"a", "a-b", "a.b", "ab", "caf\xc3\xa9", "cafe", "q\"uote", "Z", "z"};
@@ -349,7 +349,7 @@ TEST_F(PkginfoTree, OrderIsByPathWhateverTheOrderOfCreation)
 
 // A descriptor left open for each package would run out long before the
 // end of a large tree.
-TEST_F(PkginfoTree, ListOfManyPackagesUnderALowDescriptorLimit)
+TEST_F(PkginfoList, ListOfManyPackagesUnderALowDescriptorLimit)
 {
     constexpr int kMany = 300;
     for (int i = 0; i < kMany; ++i) {

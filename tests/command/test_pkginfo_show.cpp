@@ -1,6 +1,6 @@
-// pkginfo and the library agree: over many generated files, the values that
-// `show --shell` assigns are, byte for byte, what the three exported
-// readers give, and its status says whether each entry was found.
+// pkginfo show agrees with the library: over many generated files, the
+// values that `show --shell` assigns are, byte for byte, what the three
+// exported readers give, and its status says whether each entry was found.
 #include "fixture_dir.h"
 #include "generated_files.h"
 #include "pkg_utils.h"
@@ -52,7 +52,7 @@ constexpr std::array<ReaderOf, 3> kReaders = {
 
 } // namespace
 
-TEST(PkginfoAgreesWithTheLibrary, ShowShellAssignsWhatTheReadersGive)
+TEST(PkginfoShow, ShowShellAssignsWhatTheReadersGive)
 {
     const FixtureDir dir;
     std::mt19937 random(20261224); // NOLINT(cert-msc32-c,cert-msc51-cpp): a failure must replay

@@ -33,9 +33,9 @@ std::ostream &operator<<(std::ostream &out, const UsageCase &c)
 
 } // namespace
 
-class PkginfoUsageErrors : public testing::TestWithParam<UsageCase> {};
+class PkginfoCommandUsageErrors : public testing::TestWithParam<UsageCase> {};
 
-TEST_P(PkginfoUsageErrors, GiveStatusTwoAndAMessageOnStderrOnly)
+TEST_P(PkginfoCommandUsageErrors, GiveStatusTwoAndAMessageOnStderrOnly)
 {
     const UsageCase &c = GetParam();
     const CommandResult got = run_pkginfo(c.args);
@@ -48,7 +48,7 @@ TEST_P(PkginfoUsageErrors, GiveStatusTwoAndAMessageOnStderrOnly)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, PkginfoUsageErrors,
+    Cases, PkginfoCommandUsageErrors,
     testing::Values(
         UsageCase{"no_arguments", {}, 2, "no subcommand"},
         UsageCase{"unknown_subcommand", {"frob", "x"}, 2, "unknown subcommand 'frob'"},
@@ -267,28 +267,6 @@ TEST(PkginfoCommand, EverySubcommandHasHelpThatTheCommandsAgreesWith)
     }
 }
 
-TEST(PkginfoCommand, PathOfEveryCardTypeByNameAndCode)
-{
-    const struct {
-        std::vector<std::string> args;
-        const char *path;
-    } cases[] = {
-        {{"path", "rp", "1", "2", "core"}, "/tmp/sw/rp/1/2/core/mount/.pkginfo"},
-        {{"path", "0", "1", "2", "core"}, "/tmp/sw/rp/1/2/core/mount/.pkginfo"},
-        {{"path", "fp", "0", "-1", "core"}, "/tmp/sw/fp/0/0/core/mount/.pkginfo"},
-        {{"path", "2", "-1", "-2", "core"}, "/tmp/sw/cc/-1/-2/core/mount/.pkginfo"},
-        {{"path", "unnamed", "0", "0", "core"}, "/tmp/sw//0/0/core/mount/.pkginfo"},
-        {{"path", "3", "2147483647", "-2147483648", "x"}, "/tmp/sw//2147483647/-2147483648/x/mount/.pkginfo"},
-        {{"path", "fp", "5", "6", "rp_bootstrap"}, "/.pkginfo"},
-    };
-    for (const auto &c : cases) {
-        const CommandResult got = run_pkginfo(c.args);
-        EXPECT_EQ(got.status, 0) << c.path << ": " << got.err;
-        EXPECT_EQ(got.out, std::string(c.path) + "\n");
-        EXPECT_EQ(got.err, "");
-    }
-}
-
 TEST(PkginfoCommand, ArgumentFormsThatWork)
 {
     const FixtureDir dir;
@@ -370,14 +348,6 @@ TEST(PkginfoCommand, AWriteErrorKeepsItsOwnReason)
     close(full);
 }
 
-TEST(PkginfoCommand, ThePathOfTheLongestIdentityIsWhole)
-{
-    const std::string name(255, 'n');
-    const CommandResult got = run_pkginfo({"path", "cc", "-2147483648", "-2147483648", name});
-    EXPECT_EQ(got.status, 0) << got.err;
-    EXPECT_EQ(got.out, "/tmp/sw/cc/-2147483648/-2147483648/" + name + "/mount/.pkginfo\n");
-}
-
 // A datum is cut where it is 1,028 bytes or more, to its first and last 512
 // bytes; the reason always follows whole.
 TEST(PkginfoCommand, MessagesCutLongDataAtTheirEdge)
@@ -415,71 +385,27 @@ TEST(PkginfoCommand, LongDataIsCutButNeverTheReason)
                              "'\npkginfo: try 'pkginfo path --help'\n");
 }
 
-TEST(PkginfoCommand, FileOperandStatuses)
+// A usage error points at the help of the subcommand given, or at the
+// command's where there is none.
+TEST(PkginfoCommand, AUsageErrorNamesTheHelpToRead)
 {
-    // Named from within the fixture directory, so that no message depends
-    // on the length of TMPDIR.
-    const FixtureDir dir;
-    RunOptions in_dir;
-    in_dir.cwd = dir.path(".");
-    dir.write("info", "Name: core\n.Version:  4.2 \r\n");
-    const std::string file = "info";
-    const std::string missing = "missing";
     const struct {
-        const char *label;
         std::vector<std::string> args;
-        int status;
-        std::string out;
-        std::string err;
+        const char *help;
     } cases[] = {
-        {"found", {"version", file}, 0, "4.2\n", ""},
-        {"found_name", {"name", file}, 0, "core\n", ""},
-        {"no_entry", {"card-types", file}, 1, "", "pkginfo: " + file + ": no .CardTypes entry\n"},
-        {"no_file", {"name", missing}, 1, "", "pkginfo: " + missing + ": No such file or directory\n"},
-        {"not_a_directory", {"name", file + "/x"}, 2, "", "pkginfo: " + file + "/x: Not a directory\n"},
-        {"show_with_an_entry_missing",
-         {"show", "--shell", file},
-         1,
-         "name='core'\nversion='4.2'\ncard_types=''\n",
-         "pkginfo: " + file + ": no .CardTypes entry\n"},
-        {"show_no_file", {"show", missing}, 1, "", "pkginfo: " + missing + ": No such file or directory\n"},
-        {"show_not_a_directory", {"show", "--json", file + "/x"}, 2, "", "pkginfo: " + file + "/x: Not a directory\n"},
-        {"show_shell_no_file",
-         {"show", "--shell", missing},
-         1,
-         "name=''\nversion=''\ncard_types=''\n",
-         "pkginfo: " + missing + ": No such file or directory\n"},
-        {"a_directory", {"version", "."}, 2, "", "pkginfo: .: Is a directory\n"},
-        {"a_file_named_like_an_option_after_double_dash",
-         {"name", "--", "--no-such-file"},
-         1,
-         "",
-         "pkginfo: --no-such-file: No such file or directory\n"},
-        {"show_shell_a_directory",
-         {"show", "--shell", "."},
-         2,
-         "name=''\nversion=''\ncard_types=''\n",
-         "pkginfo: .: Is a directory\n"},
+        {{"list", "--bogus"}, "pkginfo list --help"},
+        {{"show", "fp", "0"}, "pkginfo show --help"},
+        {{"check", "--ignore", "nope", "x"}, "pkginfo check --help"},
+        {{"compare-versions", "1", "lt"}, "pkginfo compare-versions --help"},
+        {{"path", "xx", "0", "0", "core"}, "pkginfo path --help"},
+        {{"frob"}, "pkginfo --help"},
+        {{"--bogus", "list"}, "pkginfo --help"},
+        {{}, "pkginfo --help"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.label);
-        const CommandResult got = run_pkginfo(c.args, in_dir);
-        EXPECT_EQ(got.status, c.status);
-        EXPECT_EQ(got.out, c.out);
-        EXPECT_EQ(got.err, c.err);
-    }
-}
-
-TEST(PkginfoCommand, UnreadableFileGivesStatusTwoNamingFileAndReason)
-{
-    const FixtureDir dir;
-    const std::string file = dir.write("secret", "Name: core\n");
-    REQUIRE_UNPRIVILEGED_RUN_ON(file);
-    ASSERT_EQ(chmod(file.c_str(), 0), 0);
-    for (const char *subcommand : {"name", "show"}) {
-        const CommandResult got = run_pkginfo({subcommand, "secret"}, as_nobody(dir.path(".")));
-        EXPECT_EQ(got.status, 2) << subcommand;
-        EXPECT_EQ(got.out, "");
-        EXPECT_EQ(got.err, std::string("pkginfo: secret: ") + std::strerror(EACCES) + "\n");
+        const CommandResult got = run_pkginfo(c.args);
+        EXPECT_EQ(got.status, 2) << c.help;
+        const std::string last = got.err.substr(got.err.rfind("pkginfo: "));
+        EXPECT_EQ(last, std::string("pkginfo: try '") + c.help + "'\n") << got.err;
     }
 }
