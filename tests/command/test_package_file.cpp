@@ -2,6 +2,7 @@
 // ever becoming the command's controlling terminal, read within its limit
 // however the file grows, read whole in one read where it has not, and a
 // failed read reported with its own errno.
+#include "check.h"
 #include "entries.h"
 #include "files.h"
 #include "fixture_dir.h"
@@ -11,6 +12,8 @@
 #include "reader.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -129,6 +132,54 @@ TEST(PkginfoPackageFile, ReadAllTakesTheFileAsItIsWhenRead)
         if (c.error == 0) {
             EXPECT_EQ(std::string(buffer, length), kStart + std::string(c.grown_by, '#'));
         }
+    }
+}
+
+// check names a file it cannot take by the code of why: one that grows
+// past the limit between its open and its read is too large, never
+// unreadable, and a read that fails is named by its own errno.
+TEST(PkginfoPackageFile, CheckTellsARefusalByItsCodeAndAFailedReadByItsErrno)
+{
+    const FixtureDir dir;
+    // The file the hook makes grow, as hooks take no closure.
+    static std::string growing;
+    growing = dir.write("grows", "Name: core\n");
+    const struct {
+        const char *name;
+        void (*hook)(int fd);
+        ReadFault fault;
+        int error;
+        std::string out;
+    } cases[] = {
+        {"grows", [](int /*fd*/) { ASSERT_TRUE(write_file(growing, std::string(pkginfo::kFileLimit, '#'), O_APPEND)); },
+         ReadFault::none, 0, "grows: error: larger than 1 MiB, which no package information file is [too-large]\n"},
+        {"fails", nullptr, ReadFault::fail_after, ENOLINK,
+         std::string("fails: error: ") + std::strerror(ENOLINK) + " [cannot-read]\n"},
+    };
+    dir.write("fails", "Name: core\n");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path(c.name);
+        // Named as the command was given it: relative to the directory.
+        char *files[] = {const_cast<char *>(c.name)};
+        pkginfo::Request request;
+        request.files = files;
+        request.file_count = 1;
+        char cwd[PATH_MAX];
+        ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+        ASSERT_EQ(chdir(dir.path(".").c_str()), 0);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        read_faults_arm(c.fault, 0, c.error);
+        read_faults_before_first_read(c.hook);
+        const pkginfo::Status status = pkginfo::run_check(request);
+        read_faults_disarm();
+        std::fflush(stdout);
+        const std::string out = testing::internal::GetCapturedStdout();
+        testing::internal::GetCapturedStderr();
+        ASSERT_EQ(chdir(cwd), 0);
+        EXPECT_EQ(status, pkginfo::kErrorFound);
+        EXPECT_EQ(out, c.out);
     }
 }
 

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <map>
@@ -164,6 +165,10 @@ TEST(PkginfoCheck, EachFindingOfAFile)
          "info:1: warning: the value of Name is not valid UTF-8 [not-utf8]\n"},
         {"version_refused", "Name: core\n.Version: 1.0-\n.CardTypes: fp\n", 1,
          "info:2: error: '1.0-' is no version, as dpkg says: revision number is empty [bad-version]\n"},
+        // A finding quotes its datum whole, however long the finding.
+        {"long_version_refused", "Name: core\n.Version: 1.0-" + std::string(240, 'r') + "-\n.CardTypes: fp\n", 1,
+         "info:2: error: '1.0-" + std::string(240, 'r') +
+             "-' is no version, as dpkg says: revision number is empty [bad-version]\n"},
         {"version_warned", "Name: core\n.Version: v1.0\n.CardTypes: fp\n", 0,
          "info:2: warning: 'v1.0' is a version dpkg warns of: version number does not start with digit "
          "[version-warning]\n"},
@@ -215,6 +220,58 @@ TEST(PkginfoCheck, EachFindingOfAFile)
         EXPECT_EQ(got.out, c.out);
         EXPECT_EQ(got.err, "");
     }
+}
+
+// The 1 MiB bound at its edge: a file of exactly 1 MiB is read whole, one
+// byte more is too large, and so is a file whose size says nothing of what
+// it reads, as /proc's files, that reads past it.  Under the sanitizers,
+// the last also holds that the read never goes past the buffer.
+TEST(PkginfoCheck, TheMiBBoundAtItsEdge)
+{
+    const FixtureDir dir;
+    std::string padded = kGood;
+    while (padded.size() < (std::size_t{1} << 20)) {
+        padded += "# padding, which no reader takes for an entry\n";
+    }
+    padded.resize((std::size_t{1} << 20) - 1);
+    padded += '\n';
+    dir.write("exactly-1MiB", padded);
+    dir.write("1MiB-and-1", padded + "#");
+    const struct {
+        const char *file;
+        int status;
+        std::string out;
+    } cases[] = {
+        {"exactly-1MiB", 0, ""},
+        {"1MiB-and-1", 1, "1MiB-and-1: error: larger than 1 MiB, which no package information file is [too-large]\n"},
+    };
+    for (const auto &c : cases) {
+        const CommandResult got = check_in(dir, {c.file});
+        EXPECT_EQ(got.status, c.status) << c.file;
+        EXPECT_EQ(got.out, c.out) << c.file;
+    }
+    // The kernel's symbols: a size of 0, and megabytes to read.
+    const char *const unsized = "/proc/kallsyms";
+    struct stat kind {};
+    std::size_t readable = 0;
+    if (stat(unsized, &kind) == 0 && kind.st_size == 0) {
+        const int fd = open(unsized, O_RDONLY | O_CLOEXEC);
+        char block[65536];
+        for (ssize_t got = 0; fd >= 0 && (got = read(fd, block, sizeof block)) > 0;) {
+            readable += static_cast<std::size_t>(got);
+        }
+        if (fd >= 0) {
+            close(fd);
+        }
+    }
+    if (readable <= (std::size_t{1} << 20)) {
+        GTEST_SKIP() << unsized << " is not here, has a size, or reads no more than 1 MiB: no file of no size "
+                     << "to read past the bound";
+    }
+    const CommandResult got = run_pkginfo({"check", unsized});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out,
+              std::string(unsized) + ": error: larger than 1 MiB, which no package information file is [too-large]\n");
 }
 
 TEST(PkginfoCheck, WhatCannotBeReadIsAnError)

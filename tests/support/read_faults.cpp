@@ -14,6 +14,7 @@ std::size_t fail_after = 0;
 int fail_error = EIO;
 std::size_t delivered = 0;
 std::size_t calls = 0;
+void (*first_read_hook)(int fd) = nullptr;
 
 ssize_t real_read(int fd, void *buf, std::size_t count)
 {
@@ -32,9 +33,15 @@ void read_faults_arm(ReadFault new_fault, std::size_t new_fail_after, int error)
     armed = true;
 }
 
+void read_faults_before_first_read(void (*hook)(int fd))
+{
+    first_read_hook = hook;
+}
+
 std::size_t read_faults_disarm()
 {
     armed = false;
+    first_read_hook = nullptr;
     return calls;
 }
 
@@ -44,7 +51,9 @@ extern "C" ssize_t read(int fd, void *buf, size_t count)
     if (!armed) {
         return real_read(fd, buf, count);
     }
-    ++calls;
+    if (calls++ == 0 && first_read_hook != nullptr) {
+        first_read_hook(fd);
+    }
     switch (fault) {
     case ReadFault::none:
         break;

@@ -16,6 +16,10 @@ enum class ReadFault {
 
 // Arms the stand-in for the reads that follow, until disarmed.
 void read_faults_arm(ReadFault fault, std::size_t fail_after = 0, int error = EIO);
+// Has `hook` run once, with the read's descriptor, just before the first
+// read that comes through while armed: to change the file between its
+// open and its first read.  Disarming forgets it.
+void read_faults_before_first_read(void (*hook)(int fd));
 // Disarms it; returns how many reads came through while it was armed.
 std::size_t read_faults_disarm();
 
