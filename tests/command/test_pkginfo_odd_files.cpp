@@ -83,11 +83,23 @@ const OddFile kOddFiles[] = {
     {"file_a_byte_past_the_bound",
      [](const std::string &path) { return regular(path) && truncate(path.c_str(), kBound + 1) == 0; }, 2,
      "larger than 1 MiB, which no package information file is"},
-    // A 32-bit kernel's tmpfs holds at most 16 TiB: there, a TiB.
+    // Where the file system holds less (a 32-bit kernel's tmpfs 16 TiB,
+    // ext2 of 1 KiB blocks 16 GiB), as large as it holds, and still past
+    // what 32 bits count.
     {"file_of_a_petabyte",
      [](const std::string &path) {
-         return regular(path) && (truncate(path.c_str(), kPetabyte) == 0 ||
-                                  (errno == EFBIG && truncate(path.c_str(), off_t{1} << 40) == 0));
+         if (!regular(path)) {
+             return false;
+         }
+         for (off_t size = kPetabyte; size > off_t{1} << 32; size /= 2) {
+             if (truncate(path.c_str(), size) == 0) {
+                 return true;
+             }
+             if (errno != EFBIG && errno != EINVAL) {
+                 return false;
+             }
+         }
+         return false;
      },
      2, "larger than 1 MiB, which no package information file is", kPetabyte},
 };
