@@ -169,6 +169,21 @@ TEST(PkginfoCheck, EachFindingOfAFile)
         {"long_version_refused", "Name: core\n.Version: 1.0-" + std::string(240, 'r') + "-\n.CardTypes: fp\n", 1,
          "info:2: error: '1.0-" + std::string(240, 'r') +
              "-' is no version, as dpkg says: revision number is empty [bad-version]\n"},
+        // A NUL past the bytes readers read is no end of the value they
+        // take: that ends at the line limit.
+        {"nul_past_the_limit", "Name: " + std::string(260, 'n') + std::string(1, '\0') + "tail\n" + kRest, 0,
+         "info:1: warning: the value of Name is cut to 249 bytes: readers read the first 255 bytes of a line, and "
+         "this one has 271 [value-cut]\n"},
+        {"tab_before_the_key", std::string("\tName: x\n") + kRest, 1,
+         "info:1: error: no Name entry [missing-entry]\n"
+         "info:1: warning: $'\\t''Name:' is no Name entry: a key begins its line [near-miss]\n"},
+        {"prefix_of_the_key", std::string("Nam: x\n") + kRest, 1, "info:1: error: no Name entry [missing-entry]\n"},
+        // A key beginning the second piece of a line just past the limit.
+        {"key_at_byte_256", std::string(255, 'x') + "Name: y\n" + kRest, 1,
+         "info:1: warning: 'Name:' at byte 256 is never read: readers read the first 255 bytes of a line "
+         "[key-past-limit]\ninfo:1: error: no Name entry [missing-entry]\n"},
+        {"second_entry_after_line_1", good + "Name: again\n", 0,
+         "info:4: warning: a second Name entry, which readers never see: the first is on line 1 [duplicate-entry]\n"},
         {"version_warned", "Name: core\n.Version: v1.0\n.CardTypes: fp\n", 0,
          "info:2: warning: 'v1.0' is a version dpkg warns of: version number does not start with digit "
          "[version-warning]\n"},
@@ -272,6 +287,21 @@ TEST(PkginfoCheck, TheMiBBoundAtItsEdge)
     EXPECT_EQ(got.status, 1);
     EXPECT_EQ(got.out,
               std::string(unsized) + ": error: larger than 1 MiB, which no package information file is [too-large]\n");
+}
+
+// Files checked in one run are each read alone: a file that ends in a
+// key, with no colon, is never completed by the bytes of the file before.
+TEST(PkginfoCheck, AFileIsCheckedAloneOfTheOneBefore)
+{
+    const FixtureDir dir;
+    dir.write("before", kGood);
+    dir.write("ends-in-a-key", "Name");
+    const CommandResult got = check_in(dir, {"before", "ends-in-a-key"});
+    EXPECT_EQ(got.status, 1);
+    EXPECT_EQ(got.out, "ends-in-a-key:1: error: no Name entry [missing-entry]\n"
+                       "ends-in-a-key:1: warning: 'Name' is no Name entry: a colon follows a key [near-miss]\n"
+                       "ends-in-a-key:1: error: no .Version entry [missing-entry]\n"
+                       "ends-in-a-key:1: error: no .CardTypes entry [missing-entry]\n");
 }
 
 TEST(PkginfoCheck, WhatCannotBeReadIsAnError)
