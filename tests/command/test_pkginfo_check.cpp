@@ -9,6 +9,7 @@
 #include "pkg_utils.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
+#include "resource_limits.h"
 #include "tree_fixture.h"
 #include "unprivileged.h"
 
@@ -554,6 +555,61 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
 
 // With no tree at all, a whole check is an error, where list lists
 // nothing; a card is absent as ever.
+// The tree at its edges: a boot packages' file that no reader can read
+// is reported, never passed over; a control byte ending a package's name
+// is found; and a card of many subslots whose packages all lack their
+// file is checked whole under a low descriptor limit, as no directory is
+// left open.
+TEST_F(PkginfoCheckTree, TheTreeAtItsEdges)
+{
+    const std::string boot = on_disk("/.pkginfo");
+    const struct {
+        const char *what;
+        bool (*make)(const std::string &path);
+        std::string finding;
+    } boots[] = {
+        {"a fifo", [](const std::string &path) { return mkfifo(path.c_str(), 0644) == 0; },
+         "root/.pkginfo: error: not a regular file [not-a-regular-file]\n"},
+        {"a directory", [](const std::string &path) { return mkdir(path.c_str(), 0755) == 0; },
+         "root/.pkginfo: error: Is a directory [not-a-regular-file]\n"},
+    };
+    for (const auto &c : boots) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(remove(boot.c_str()), 0);
+        ASSERT_TRUE(c.make(boot));
+        const CommandResult got = run({"check"});
+        EXPECT_EQ(got.status, 1);
+        EXPECT_EQ(got.out.substr(0, got.out.find('\n') + 1), c.finding);
+    }
+    ASSERT_TRUE(lay_file("/tmp/sw/cc/3/0/end\x01/mount/.pkginfo", info("end", "cc")));
+    const CommandResult named = run({"check", "cc", "3"});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out.substr(0, named.out.find('\n') + 1),
+              "root/tmp/sw/cc/3/0/end\\x01: error: the package's name holds a control character: list --format "
+              "leaves it out, and list --shell too where it is a line feed [unprintable-name]\n");
+    constexpr int kSubslots = 300;
+    for (int i = 0; i < kSubslots; ++i) {
+        ASSERT_TRUE(lay_dir("/tmp/sw/cc/4/" + std::to_string(i) + "/p/mount"));
+    }
+    std::vector<std::string> findings;
+    for (int i = 0; i < kSubslots; ++i) {
+        findings.push_back("root/tmp/sw/cc/4/" + std::to_string(i) +
+                           "/p/mount/.pkginfo: error: a package's directory without its file [missing-file]");
+    }
+    std::sort(findings.begin(), findings.end());
+    // 64 above the descriptors this process has, which the shell may
+    // inherit.
+    const int highest = highest_open_descriptor();
+    ASSERT_GE(highest, 0) << "cannot list /proc/self/fd";
+    const CommandResult many =
+        run_script({"sh"}, "ulimit -n " + std::to_string(highest + 64) + " && pkginfo check cc 4");
+    EXPECT_EQ(many.status, 1);
+    EXPECT_EQ(many.err, "pkginfo: 300 errors and 0 warnings in 300 files\n");
+    std::vector<std::string> got = lines_of(many.out);
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, findings);
+}
+
 TEST_F(PkginfoCheckTree, AMissingTreeIsAnError)
 {
     ASSERT_NO_FATAL_FAILURE(lay_out_anew(RootTree::absent));
