@@ -143,8 +143,10 @@ bool TreeWalk::card_there()
         join_path(dir, tree_, type_dir(filter_.card_type));
         std::snprintf(card, sizeof card, "of type %s", type);
     }
+    // A file where the card's directory belongs is no card, and no absent
+    // one either: the tree is broken there.
     const int error = stat(dir, &kind) != 0 ? errno : S_ISDIR(kind.st_mode) ? 0 : ENOTDIR;
-    if (error == ENOENT || error == ENOTDIR) {
+    if (error == ENOENT) {
         absent_card(card, dir, tree_);
     } else if (error != 0) {
         unreadable(dir, error);

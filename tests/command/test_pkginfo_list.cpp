@@ -308,6 +308,30 @@ TEST_F(PkginfoList, NoTreeListsNothingAndATreeThatIsNoDirectoryFails)
     EXPECT_EQ(file.status, 2);
     EXPECT_EQ(file.out, "");
     EXPECT_EQ(file.err, "pkginfo: root/tmp/sw: Not a directory\n");
+    EXPECT_EQ(run({"list", "fp", "3"}).err, "pkginfo: root/tmp/sw: Not a directory\n");
+}
+
+// A file where a card's directory belongs is neither that card, listed
+// empty, nor a card that is not there: the tree is broken there.
+TEST_F(PkginfoList, AFileWhereACardBelongsIsNoCard)
+{
+    ASSERT_TRUE(lay_file("/tmp/sw/fp/3", "not a directory\n"));
+    ASSERT_TRUE(lay_file("/tmp/sw/cc", "not a directory\n"));
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"list", "fp", "3"}, "pkginfo: root/tmp/sw/fp/3: Not a directory\n"},
+        {{"list", "--json", "fp", "3", "0"}, "pkginfo: root/tmp/sw/fp/3/0: Not a directory\n"},
+        {{"list", "--shell", "cc"}, "pkginfo: root/tmp/sw/cc: Not a directory\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.back());
+        const CommandResult got = run(c.args);
+        EXPECT_EQ(got.status, 2);
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, c.err);
+    }
 }
 
 TEST_F(PkginfoList, EmptyTreeListsNothing)
