@@ -315,6 +315,7 @@ TEST_F(PkginfoList, NoTreeListsNothingAndATreeThatIsNoDirectoryFails)
 // empty, nor a card that is not there: the tree is broken there.
 TEST_F(PkginfoList, AFileWhereACardBelongsIsNoCard)
 {
+    ASSERT_NO_FATAL_FAILURE(lay_out_empty());
     ASSERT_TRUE(lay_file("/tmp/sw/fp/3", "not a directory\n"));
     ASSERT_TRUE(lay_file("/tmp/sw/cc", "not a directory\n"));
     const struct {
