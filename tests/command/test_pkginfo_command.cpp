@@ -409,3 +409,25 @@ TEST(PkginfoCommand, AUsageErrorNamesTheHelpToRead)
         EXPECT_EQ(last, std::string("pkginfo: try '") + c.help + "'\n") << got.err;
     }
 }
+
+// A message names a file as coreutils names one: quoted only where the
+// shell would read it otherwise, a leading ~ or # and a lone brace among
+// that, but not the same bytes inside a word.
+TEST(PkginfoCommand, AMessageQuotesANameOnlyWhereTheShellNeedsIt)
+{
+    const FixtureDir dir;
+    const struct {
+        const char *name;
+        const char *named;
+    } cases[] = {
+        {"plain", "plain"}, {"~core", "'~core'"}, {"#core", "'#core'"}, {"a~b", "a~b"},
+        {"a#b", "a#b"},     {"{", "'{'"},         {"{x", "{x"},         {"a b", "'a b'"},
+    };
+    RunOptions in_dir;
+    in_dir.cwd = dir.path(".");
+    for (const auto &c : cases) {
+        const CommandResult got = run_pkginfo({"name", c.name}, in_dir);
+        EXPECT_EQ(got.status, 1) << c.name;
+        EXPECT_EQ(got.err, std::string("pkginfo: ") + c.named + ": " + std::strerror(ENOENT) + "\n");
+    }
+}

@@ -116,6 +116,7 @@ const ByteCase kByteCases[] = {
      "'no'$'\\355\\240\\200'"},
     {"line_separator", "\xe2\x80\xa8", "\\xe2\\x80\\xa8", "\\xe2\\x80\\xa8", "'no'$'\\342\\200\\250'",
      "'no'$'\\342\\200\\250'"},
+    {"arabic_letter_mark", "\xd8\x9c", "\\xd8\\x9c", "\\xd8\\x9c", "'no'$'\\330\\234'", "'no'$'\\330\\234'"},
     {"bidi_mark", "\xe2\x80\x8f", "\\xe2\\x80\\x8f", "\\xe2\\x80\\x8f", "'no'$'\\342\\200\\217'",
      "'no'$'\\342\\200\\217'"},
     {"bidi_embedding_first", "\xe2\x80\xaa", "\\xe2\\x80\\xaa", "\\xe2\\x80\\xaa", "'no'$'\\342\\200\\252'",
