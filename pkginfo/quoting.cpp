@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cuchar>
+#include <cwchar>
 #include <cwctype>
 #include <langinfo.h>
 #include <unistd.h>
@@ -84,8 +85,16 @@ struct TerminalUnit {
 
 TerminalUnit terminal_unit(const unsigned char *text, std::size_t left)
 {
-    if (*text < 0x80 || MB_CUR_MAX == 1) {
+    if (*text < 0x80) {
         return {1, std::isprint(*text) != 0};
+    }
+    // A codeset of one byte a character may have bidirectional marks too
+    // (CP1255's LRM and RLM), which the byte's character tells.  Some
+    // bytes have none alone (CP1255's letters, which a point may follow).
+    if (MB_CUR_MAX == 1) {
+        const std::wint_t character = std::btowc(*text);
+        const bool bidirectional = character != WEOF && is_bidirectional_control(static_cast<char32_t>(character));
+        return {1, std::isprint(*text) != 0 && !bidirectional};
     }
     std::mbstate_t state{};
     char32_t code_point = 0;

@@ -1,7 +1,8 @@
 // Values are trimmed of the whitespace of the locale the environment
 // names, as POSIX orders it: LC_ALL over LC_CTYPE over LANG, an empty one
-// as none.  The test locale, built with localedef, has an 8-bit codeset in
-// which 0xa0 is a space.
+// as none.  The test locales, built with localedef, have codesets of a
+// byte a character: ISO-8859-1, in which 0xa0 is a space, and CP1255, whose
+// bidirectional marks are escaped on a terminal as they are in UTF-8.
 #include "fixture_dir.h"
 #include "pkginfo_runner.h"
 #include "pseudo_terminal.h"
@@ -11,29 +12,48 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 constexpr char kLocale[] = "pkgtest.ISO-8859-1";
+// The same definition in CP1255, whose 0xfd and 0xfe are LRM and RLM.
+constexpr char kBidiLocale[] = "pkgtest.CP1255";
 
-// The directory for LOCPATH that holds the test locale: one built here,
-// or where PKGINFO_TEST_LOCPATH says one was built (for a machine without
+// The directory for LOCPATH that holds the test locales: built here, or
+// where PKGINFO_TEST_LOCPATH says they were built (for a machine without
 // localedef).  Empty, with the reason in `why`, where there is none.
 std::string test_locales(const FixtureDir &dir, std::string *why)
 {
     if (const char *built = std::getenv("PKGINFO_TEST_LOCPATH")) {
         return built;
     }
-    // localedef gives 1 for the categories the definition leaves out.
-    const CommandResult made =
-        run_shell({"sh"}, "localedef -c -f ISO-8859-1 -i " + sh_quoted(PKGINFO_TEST_LOCALE_SOURCE) + " " +
-                              sh_quoted(dir.path(kLocale)));
-    struct stat built {};
-    if (stat(dir.path(std::string(kLocale) + "/LC_CTYPE").c_str(), &built) != 0) {
-        *why = "cannot build a test locale with localedef (status " + std::to_string(made.status) + "): " + made.err;
-        return {};
+    for (const auto &[locale, charmap] : {std::pair{kLocale, "ISO-8859-1"}, std::pair{kBidiLocale, "CP1255"}}) {
+        // localedef gives 1 for the categories the definition leaves out,
+        // and for the characters the charmap has not.
+        const CommandResult made =
+            run_shell({"sh"}, std::string("localedef -c -f ") + charmap + " -i " +
+                                  sh_quoted(PKGINFO_TEST_LOCALE_SOURCE) + " " + sh_quoted(dir.path(locale)));
+        struct stat built {};
+        if (stat(dir.path(std::string(locale) + "/LC_CTYPE").c_str(), &built) != 0) {
+            *why =
+                "cannot build a test locale with localedef (status " + std::to_string(made.status) + "): " + made.err;
+            return {};
+        }
     }
     return dir.path("");
+}
+
+// What a terminal shows of the entry Name of `file`, in `locale` of
+// `locales`.
+CommandResult name_on_a_terminal(const std::string &file, const std::string &locales, const char *locale)
+{
+    const Terminal terminal;
+    RunOptions options;
+    options.stdout_fd = terminal.slave;
+    options.terminal_master = terminal.master;
+    options.env = {"LOCPATH=" + locales, std::string("LC_ALL=") + locale};
+    return run_pkginfo({"name", file}, options);
 }
 
 } // namespace
@@ -101,4 +121,30 @@ TEST(PkginfoLocale, JsonOnATerminalOfAnEightBitCodesetEscapesPastAscii)
     const CommandResult got = run_pkginfo({"show", "--json", file}, options);
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.terminal, "{\"name\":\"\\u011b \\u00e9\",\"version\":\"1\",\"card_types\":\"fp\"}\r\n");
+}
+
+// A bidirectional mark reaches no terminal raw in any codeset: in one of
+// a byte a character (CP1255's LRM and RLM, printable there) as in UTF-8,
+// while the letters around it are shown as they are.
+TEST(PkginfoLocale, BidirectionalMarksAreEscapedInEveryCodeset)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    const FixtureDir dir;
+    std::string why_not;
+    const std::string locales = test_locales(dir, &why_not);
+    if (locales.empty()) {
+        GTEST_SKIP() << why_not;
+    }
+    const std::string eight_bit = dir.write("cp1255", "Name: a\xfd"
+                                                      "b\xfe"
+                                                      "c\xe9\n");
+    const CommandResult got = name_on_a_terminal(eight_bit, locales, kBidiLocale);
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.terminal, "a\\xfdb\\xfec\xe9\r\n");
+    const std::string utf8 = dir.write("utf8", "Name: a\xe2\x80\x8e"
+                                               "b\xe2\x80\x8f"
+                                               "c\xd7\x99\n");
+    const CommandResult in_utf8 = name_on_a_terminal(utf8, locales, "C.UTF-8");
+    EXPECT_EQ(in_utf8.status, 0) << in_utf8.err;
+    EXPECT_EQ(in_utf8.terminal, "a\\xe2\\x80\\x8eb\\xe2\\x80\\x8fc\xd7\x99\r\n");
 }
