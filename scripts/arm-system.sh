@@ -51,13 +51,20 @@ cp -r fuzz/corpus fuzz/regressions "$root/fuzz/"
 find "$build/tests" -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' \) -exec cp {} "$root/tests/" \;
 cp "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator" "$root/fuzz/"
 cp "$build/pkg_utils/libpkg_utils.so" "$root/lib/"
-# The locales the tests use: C.UTF-8, and the test locale, which the ARM
+# The locales the tests use: C.UTF-8, and the test locales, which the ARM
 # kernel's root has no localedef to build (locale files are the same on
-# every little-endian machine).
+# every little-endian machine), with the C library's converters for their
+# codesets, by which a byte is known as its character.
 mkdir -p "$root/usr/lib/locale" "$root/locales"
 cp -r /usr/lib/locale/C.utf8 "$root/usr/lib/locale/"
-localedef -c -f ISO-8859-1 -i tests/command/test_locale.def "$root/locales/pkgtest.ISO-8859-1" >/dev/null 2>&1 ||
-    [ -f "$root/locales/pkgtest.ISO-8859-1/LC_CTYPE" ] || die "cannot build the test locale"
+for charmap in ISO-8859-1 CP1255; do
+    localedef -c -f "$charmap" -i tests/command/test_locale.def "$root/locales/pkgtest.$charmap" >/dev/null 2>&1 ||
+        [ -f "$root/locales/pkgtest.$charmap/LC_CTYPE" ] || die "cannot build the test locale in $charmap"
+done
+gconv=/usr/lib/arm-linux-gnueabihf/gconv
+mkdir -p "$root$gconv"
+cp -r "$gconv/gconv-modules" "$gconv/gconv-modules.cache" "$gconv/gconv-modules.d" "$gconv/ISO8859-1.so" \
+    "$gconv/CP1255.so" "$root$gconv/"
 cp "$build/pkginfo/pkginfo" "$root/bin/pkginfo"
 
 # Exactly the shared libraries the programs need, from the multiarch
