@@ -1,17 +1,21 @@
 // pkginfo's arguments and exit statuses: usage errors give 2 and a message
 // on stderr alone, a missing file or entry 1, any other failure 2; results
 // go to stdout and nothing else does.
+#include "files.h"
 #include "fixture_dir.h"
 #include "pkg_utils.h"
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -429,5 +433,52 @@ TEST(PkginfoCommand, AMessageQuotesANameOnlyWhereTheShellNeedsIt)
         const CommandResult got = run_pkginfo({"name", c.name}, in_dir);
         EXPECT_EQ(got.status, 1) << c.name;
         EXPECT_EQ(got.err, std::string("pkginfo: ") + c.named + ": " + std::strerror(ENOENT) + "\n");
+    }
+}
+
+// Each subcommand's help describes every word of its forms, however the
+// form writes it ([TYPE, SUBSLOT]]], FILE...), an option's argument among
+// them, and no word that its forms do not have.
+TEST(PkginfoCommand, EverySubcommandsHelpDescribesTheWordsOfItsForms)
+{
+    for (const char *subcommand :
+         {"path", "name", "version", "card-types", "show", "list", "check", "compare-versions"}) {
+        SCOPED_TRACE(subcommand);
+        const std::string help = run_pkginfo({subcommand, "--help"}).out;
+        const std::vector<std::string> lines = lines_of(help);
+        std::set<std::string> used;
+        std::size_t at = 0;
+        for (; at < lines.size() && !lines[at].empty(); ++at) {
+            std::string words = lines[at].substr(lines[at].find(subcommand) + std::strlen(subcommand));
+            for (char &c : words) {
+                c = std::strchr("[]|.", c) != nullptr ? ' ' : c;
+            }
+            std::istringstream split(words);
+            for (std::string word; split >> word;) {
+                if (std::isupper(static_cast<unsigned char>(word[0])) != 0) {
+                    used.insert(word);
+                }
+            }
+        }
+        // The words' lines come after the summary, up to the options.
+        std::set<std::string> described;
+        std::string descriptions;
+        for (at += 3; at < lines.size() && lines[at] != "Options:"; ++at) {
+            std::istringstream split(lines[at]);
+            std::string word;
+            split >> word;
+            if (lines[at].compare(0, 2, "  ") == 0 && lines[at][2] != ' ') {
+                described.insert(word);
+            }
+            descriptions += lines[at] + "\n";
+        }
+        for (const std::string &word : used) {
+            EXPECT_TRUE(described.count(word) == 1 || descriptions.find(" " + word + " ") != std::string::npos)
+                << word << " is not described:\n"
+                << help;
+        }
+        for (const std::string &word : described) {
+            EXPECT_EQ(used.count(word), 1U) << word << " is described, but no form has it:\n" << help;
+        }
     }
 }

@@ -111,3 +111,17 @@ TEST(PkginfoShell, EvalOfAMissingPackageKeepsNoEarlierValue)
     }
     SKIP_UNLESS_BUSYBOX_RAN();
 }
+
+// show's assignments never name the file, so a line feed in its path
+// refuses nothing there; list's lines, which do, leave such a package out.
+TEST(PkginfoShell, ShowOfAPathWithALineFeedIsNoRefusal)
+{
+    const FixtureDir dir;
+    dir.write("a\nb", "Name: core\n.Version: 1\n.CardTypes: fp\n");
+    RunOptions in_dir;
+    in_dir.cwd = dir.path(".");
+    const CommandResult got = run_pkginfo({"show", "--shell", "a\nb"}, in_dir);
+    EXPECT_EQ(got.status, 0);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.out, "name='core'\nversion='1'\ncard_types='fp'\n");
+}
