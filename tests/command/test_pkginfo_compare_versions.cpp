@@ -119,6 +119,10 @@ TEST(PkginfoCompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
         {{"9999999999:1", "lt", "2"}, "pkginfo: version '9999999999:1' has bad syntax: epoch in version is too big\n"},
         {{"1:", "lt", "2"}, "pkginfo: version '1:' has bad syntax: nothing after colon in version number\n"},
         {{"1-", "lt", "2"}, "pkginfo: version '1-' has bad syntax: revision number is empty\n"},
+        // No operator of dpkg's, which refuses it as a bad relation.
+        {{"1", "!=", "2"},
+         "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '!='\n"
+         "pkginfo: try 'pkginfo compare-versions --help'\n"},
         {{"1:-1", "lt", "2"}, "pkginfo: version '1:-1' has bad syntax: version number is empty\n"},
         {{"1", "<", "2"},
          "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '<'\n"

@@ -137,6 +137,24 @@ TEST_F(PkginfoFormat, EverySpellingOfTheOption)
     }
 }
 
+// A width of the limit either way is taken, padding to a million bytes;
+// one more is refused (above).
+TEST_F(PkginfoFormat, AWidthOfTheLimitIsTaken)
+{
+    const FixtureDir dir;
+    const std::string file = dir.write("info", "Name: core\n.Version: 1\n.CardTypes: fp\n");
+    for (const char *format : {"${name;1000000}", "${name;-1000000}"}) {
+        const CommandResult got = run_pkginfo({"show", "--format", format, file});
+        EXPECT_EQ(got.status, 0) << format << ": " << got.err;
+        // As dpkg-query pads: a positive width on the left, a negative one
+        // on the right.
+        const std::string padding(1000000 - 4, ' ');
+        const std::string want = format[7] == '-' ? "core" + padding : padding + "core";
+        EXPECT_TRUE(got.out == want) << format << ": " << got.out.size() << " bytes, " << got.out.substr(0, 8) << "..."
+                                     << got.out.substr(got.out.size() - std::min<std::size_t>(got.out.size(), 8));
+    }
+}
+
 TEST_F(PkginfoFormat, AFormatThatCannotBeUsedIsAUsageError)
 {
     const struct {
