@@ -163,7 +163,11 @@ TEST(PkginfoCheck, EachFindingOfAFile)
          "info:3: warning: the value of .CardTypes holds a control character, which --format refuses "
          "[control-character]\n"},
         // The last C0 byte, and the first byte past them, which is none.
-        {"unit_separator", std::string("Name: a\x1f b\x20c\n") + kRest, 0,
+        {"unit_separator",
+         std::string("Name: a\x1f"
+                     " b c\n") +
+             kRest,
+         0,
          "info:1: warning: the value of Name holds a control character, which --format refuses [control-character]\n"},
         {"not_utf8", std::string("Name: caf\xe9\n") + kRest, 0,
          "info:1: warning: the value of Name is not valid UTF-8 [not-utf8]\n"},
