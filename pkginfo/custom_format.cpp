@@ -201,9 +201,9 @@ const char *field_names()
 
 bool names_field(const char *format, std::size_t index)
 {
-    bool named = false;
-    each_placeholder(format, [&](const Placeholder &placeholder) { named = named || placeholder.field == index; });
-    return named;
+    bool printed = false;
+    each_placeholder(format, [&](const Placeholder &placeholder) { printed = printed || placeholder.field == index; });
+    return printed;
 }
 
 namespace {

@@ -18,6 +18,7 @@ namespace pkginfo {
 struct Part {
     enum class Quoting { none, always, where_needed };
     // Words convert to a part, as messages are mostly words.
+    // cppcheck-suppress noExplicitConstructor
     Part(const char *words) : text(words) {} // NOLINT(google-explicit-constructor,hicpp-explicit-conversions)
     Part(const char *datum, Quoting how) : text(datum), quoting(how) {}
 
