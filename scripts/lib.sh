@@ -106,13 +106,16 @@ report_ctest_skips() {
 }
 
 # run_ctest LABEL DIR [ARGUMENT]...: runs the tests of the build in DIR, all
-# cores busy, and reports those skipped; ctest's status.
+# cores busy, and reports those skipped; ctest's status.  The tests wait
+# on the processes they start about as long as they compute, so twice as
+# many run as there are processors, unless ctest_jobs says how many.
 run_ctest() {
     run_ctest_label=$1
     run_ctest_dir=$2
     shift 2
     run_ctest_status=0
-    ctest --test-dir "$run_ctest_dir" --output-on-failure -j "$(nproc)" "$@" || run_ctest_status=$?
+    ctest --test-dir "$run_ctest_dir" --output-on-failure -j "${ctest_jobs:-$((2 * $(nproc)))}" "$@" ||
+        run_ctest_status=$?
     report_ctest_skips "$run_ctest_label" "$run_ctest_dir/Testing/Temporary/LastTest.log"
     return $run_ctest_status
 }

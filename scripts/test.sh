@@ -54,7 +54,7 @@ race_repeats=20
 two_cpus=$(python3 -c 'import os; print(",".join(str(c) for c in sorted(os.sched_getaffinity(0))[:2]))')
 for build in gcc armhf; do
     echo "== $build races, each run $race_repeats times on CPUs $two_cpus"
-    timed "$build-races" taskset -c "$two_cpus" sh -c '. scripts/lib.sh && run_ctest "$@"' races "$build races" "build/$build" \
+    timed "$build-races" taskset -c "$two_cpus" sh -c '. scripts/lib.sh && ctest_jobs=2 run_ctest "$@"' races "$build races" "build/$build" \
         -L race --repeat "until-fail:$race_repeats"
 done
 
