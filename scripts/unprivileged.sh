@@ -24,7 +24,7 @@ fi
 
 as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env "$@"; }
 [ -f build/gcc/CTestTestfile.cmake ] || configure build/gcc gcc
-compile build/gcc
+compile build/gcc >/dev/null
 stage=$(mktemp -d "${TMPDIR:-/tmp}/pkg_utils-unprivileged.XXXXXX")
 made_tree=""
 cleanup() {
@@ -51,6 +51,7 @@ status=0
 jobs=$((2 * $(nproc)))
 if unshare -m --propagation private true 2>/dev/null; then
     echo "== the test suite of build/gcc as nobody, at $PWD in a mount namespace, /tmp/sw owned by root"
+    # shellcheck disable=SC2016 # expanded by the namespace's shell
     unshare -m --propagation private sh -c '
         checkout=$1 copy=$2 jobs=$3
         as_nobody() { setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env "$@"; }
@@ -71,6 +72,7 @@ if unshare -m --propagation private true 2>/dev/null; then
     ' - "$PWD" "$copy" "$jobs" || status=$?
 else
     echo "== the test suite as nobody, built again in $copy, /tmp/sw owned by root"
+    # shellcheck disable=SC2016 # expanded by nobody's shell
     as_nobody env CFLAGS="${CFLAGS:-}" CXXFLAGS="${CXXFLAGS:-}" LDFLAGS="${LDFLAGS:-}" \
         ${CMAKE_BUILD_TYPE:+"CMAKE_BUILD_TYPE=$CMAKE_BUILD_TYPE"} sh -c 'cd "$1" && . scripts/lib.sh &&
         rm -rf build && { configure build/gcc gcc && compile build/gcc; } >build.log 2>&1 ||
