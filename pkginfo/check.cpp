@@ -72,6 +72,12 @@ bool declares(const char *card_types, const char *type)
     return false;
 }
 
+// Begins `text` with what the entry `entry` said, `value`: "the KEY 'VALUE'".
+Text &entry_said(Text &text, std::size_t entry, const char *value)
+{
+    return text.words("the ").words(kEntryKinds[entry].key).words(" ").quoted(value, std::strlen(value));
+}
+
 // The packages of the tree, and what a listing passes over.
 class TreeCheck final : public TreeWalk {
   public:
@@ -148,17 +154,14 @@ class TreeCheck final : public TreeWalk {
             if (entries.lines[i] == 0 || *value == '\0') {
                 continue;
             }
-            Text text;
             switch (kEntryKinds[i].place) {
             case PlaceRule::none:
                 break;
             case PlaceRule::names_package:
                 if (std::strcmp(value, record.package) != 0) {
+                    Text text;
                     report_.add(record.path, entries.lines[i], Finding::name_mismatch,
-                                text.words("the ")
-                                    .words(kEntryKinds[i].key)
-                                    .words(" ")
-                                    .quoted(value, std::strlen(value))
+                                entry_said(text, i, value)
                                     .words(" is not the name of the package's directory, ")
                                     .quoted(record.package, std::strlen(record.package))
                                     .text());
@@ -167,11 +170,9 @@ class TreeCheck final : public TreeWalk {
             case PlaceRule::declares_card_type:
                 // A card of the unnamed type has no name to declare.
                 if (std::strcmp(record.type, "unnamed") != 0 && !declares(value, record.type)) {
+                    Text text;
                     report_.add(record.path, entries.lines[i], Finding::card_type_undeclared,
-                                text.words("the ")
-                                    .words(kEntryKinds[i].key)
-                                    .words(" ")
-                                    .quoted(value, std::strlen(value))
+                                entry_said(text, i, value)
                                     .words(" do not name ")
                                     .words(record.type)
                                     .words(", the card type the package is installed under")

@@ -680,6 +680,18 @@ Written written(const std::string &file, const std::string &key)
     return {};
 }
 
+// check's findings by the file each names: the rest of each of its lines,
+// from the colon after the name, a line feed after each.
+std::map<std::string, std::string> findings_by_file(const std::string &out)
+{
+    std::map<std::string, std::string> findings;
+    for (const std::string &line : lines_of(out)) {
+        const std::size_t colon = line.find(':');
+        findings[line.substr(0, colon)] += line.substr(colon) + "\n";
+    }
+    return findings;
+}
+
 } // namespace
 
 // The same reading as the readers': over thousands of generated files,
@@ -709,15 +721,7 @@ TEST(PkginfoCheck, ReadsAsTheReadersRead)
         }
         const CommandResult got = check_in(dir, names);
         ASSERT_NE(got.status, 2) << got.err;
-        // The findings, by file: "LINE CODE TEXT" each.
-        std::map<std::string, std::string> findings;
-        for (std::size_t at = 0; at < got.out.size();) {
-            const std::size_t end = got.out.find('\n', at);
-            const std::string line = got.out.substr(at, end - at);
-            at = end + 1;
-            const std::size_t colon = line.find(':');
-            findings[line.substr(0, colon)] += line.substr(colon) + "\n";
-        }
+        std::map<std::string, std::string> findings = findings_by_file(got.out);
         for (int i = 0; i < kBatch; ++i) {
             const std::string path = dir.path(names[static_cast<std::size_t>(i)]);
             const std::string &found = findings[names[static_cast<std::size_t>(i)]];
@@ -849,22 +853,18 @@ TEST(PkginfoCheck, RealPackagesAsDpkgKeepsThem)
         }
         const CommandResult got = check_in(dir, names);
         ASSERT_NE(got.status, 2) << got.err;
-        // The codes found, by file.
-        std::map<std::string, std::string> codes;
-        for (std::size_t at = 0; at < got.out.size();) {
-            const std::size_t end = got.out.find('\n', at);
-            const std::string finding = got.out.substr(at, end - at);
-            at = end + 1;
-            const std::size_t code = finding.rfind(" [");
-            codes[finding.substr(0, finding.find(':'))] += finding.substr(code + 1) + " ";
-            ++findings;
-        }
+        std::map<std::string, std::string> by_file = findings_by_file(got.out);
         for (std::size_t i = first; i < first + names.size(); ++i) {
             const Package &package = packages[i];
             const std::string expected = package.dpkg == 2   ? "[bad-version] "
                                          : package.dpkg == 1 ? "[version-warning] "
                                                              : "";
-            const std::string &found = codes["p" + std::to_string(i)];
+            // The codes found in the file's findings, each followed by a blank.
+            std::string found;
+            for (const std::string &finding : lines_of(by_file["p" + std::to_string(i)])) {
+                found += finding.substr(finding.rfind(" [") + 1) + " ";
+                ++findings;
+            }
             EXPECT_EQ(found, expected) << package.name << " " << package.version << ": dpkg says " << package.dpkg;
             agreed += found == expected ? 1 : 0;
             refused += package.dpkg == 2 ? 1 : 0;

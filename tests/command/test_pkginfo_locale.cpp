@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -44,16 +45,16 @@ std::string test_locales(const FixtureDir &dir, std::string *why)
     return dir.path("");
 }
 
-// What a terminal shows of the entry Name of `file`, in `locale` of
+// What a terminal shows of pkginfo run with `args`, in `locale` of
 // `locales`.
-CommandResult name_on_a_terminal(const std::string &file, const std::string &locales, const char *locale)
+CommandResult on_a_terminal(const std::vector<std::string> &args, const std::string &locales, const char *locale)
 {
     const Terminal terminal;
     RunOptions options;
     options.stdout_fd = terminal.slave;
     options.terminal_master = terminal.master;
     options.env = {"LOCPATH=" + locales, std::string("LC_ALL=") + locale};
-    return run_pkginfo({"name", file}, options);
+    return run_pkginfo(args, options);
 }
 
 } // namespace
@@ -113,12 +114,7 @@ TEST(PkginfoLocale, JsonOnATerminalOfAnEightBitCodesetEscapesPastAscii)
         GTEST_SKIP() << why_not;
     }
     const std::string file = dir.write("info", "Name: \xc4\x9b \xc3\xa9\n.Version: 1\n.CardTypes: fp\n");
-    const Terminal terminal;
-    RunOptions options;
-    options.stdout_fd = terminal.slave;
-    options.terminal_master = terminal.master;
-    options.env = {"LOCPATH=" + locales, std::string("LC_ALL=") + kLocale};
-    const CommandResult got = run_pkginfo({"show", "--json", file}, options);
+    const CommandResult got = on_a_terminal({"show", "--json", file}, locales, kLocale);
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.terminal, "{\"name\":\"\\u011b \\u00e9\",\"version\":\"1\",\"card_types\":\"fp\"}\r\n");
 }
@@ -138,13 +134,13 @@ TEST(PkginfoLocale, BidirectionalMarksAreEscapedInEveryCodeset)
     const std::string eight_bit = dir.write("cp1255", "Name: a\xfd"
                                                       "b\xfe"
                                                       "c\xe9\n");
-    const CommandResult got = name_on_a_terminal(eight_bit, locales, kBidiLocale);
+    const CommandResult got = on_a_terminal({"name", eight_bit}, locales, kBidiLocale);
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.terminal, "a\\xfdb\\xfec\xe9\r\n");
     const std::string utf8 = dir.write("utf8", "Name: a\xe2\x80\x8e"
                                                "b\xe2\x80\x8f"
                                                "c\xd7\x99\n");
-    const CommandResult in_utf8 = name_on_a_terminal(utf8, locales, "C.UTF-8");
+    const CommandResult in_utf8 = on_a_terminal({"name", utf8}, locales, "C.UTF-8");
     EXPECT_EQ(in_utf8.status, 0) << in_utf8.err;
     EXPECT_EQ(in_utf8.terminal, "a\\xe2\\x80\\x8eb\\xe2\\x80\\x8fc\xd7\x99\r\n");
 }
