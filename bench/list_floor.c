@@ -5,7 +5,7 @@
  * untrimmed and unescaped.  It uses no library of this project, so that
  * what pkginfo list costs above it shows.
  */
-#define _POSIX_C_SOURCE 200809L /* O_CLOEXEC */ /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
+#define _POSIX_C_SOURCE 200809L /* O_CLOEXEC */ /* NOLINT(bugprone-reserved-identifier) */
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -7,7 +7,7 @@
  * program's own shows.
  * usage: start_floor FILE
  */
-#define _POSIX_C_SOURCE 200809L /* O_CLOEXEC */ /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
+#define _POSIX_C_SOURCE 200809L /* O_CLOEXEC */ /* NOLINT(bugprone-reserved-identifier) */
 
 #include <fcntl.h>
 #include <locale.h>

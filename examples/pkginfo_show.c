@@ -1,7 +1,7 @@
 /* Locates a package's information file in the software tree and prints the
  * path and the package's name, version and card types, or for each entry
  * why it could not be read.  Exits 1 if any entry could not be read. */
-#define _POSIX_C_SOURCE 200809L /* PATH_MAX */ /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
+#define _POSIX_C_SOURCE 200809L /* PATH_MAX */ /* NOLINT(bugprone-reserved-identifier) */
 #include <pkg_utils.h>
 
 #include <errno.h>

@@ -3,7 +3,7 @@
  * one the build says (PKG_UTILS_EXPECTED_VERSION: the project's version in
  * the tree, the pkg-config file's or the CMake package's against an
  * installed copy).  Built in the tree, and out of it. */
-#define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp) */
+#define _POSIX_C_SOURCE 200809L /* NOLINT(bugprone-reserved-identifier) */
 
 #include <pkg_utils.h>
 

@@ -5,10 +5,10 @@
 
 // glibc's own allocator entry points, which the replacements forward to.
 extern "C" {
-void *__libc_malloc(size_t size);               // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-void *__libc_calloc(size_t count, size_t size); // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-void *__libc_realloc(void *ptr, size_t size);   // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
-void __libc_free(void *ptr);                    // NOLINT(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+void *__libc_malloc(size_t size);               // NOLINT(bugprone-reserved-identifier)
+void *__libc_calloc(size_t count, size_t size); // NOLINT(bugprone-reserved-identifier)
+void *__libc_realloc(void *ptr, size_t size);   // NOLINT(bugprone-reserved-identifier)
+void __libc_free(void *ptr);                    // NOLINT(bugprone-reserved-identifier)
 }
 
 namespace {

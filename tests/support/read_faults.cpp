@@ -82,7 +82,7 @@ extern "C" ssize_t read(int fd, void *buf, size_t count)
 }
 
 // Fortified callers reach read() through this.
-// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" ssize_t __read_chk(int fd, void *buf, size_t count, size_t buflen)
 {
     if (count > buflen) {
