@@ -111,13 +111,25 @@ void copy_value(char *line, std::size_t examined, std::size_t key_length, char *
     strlcpy(value, begin, size);
 }
 
+// Whether `lookup` is not yet found and its key begins with `first`.
+bool awaits(const Lookup &lookup, char first)
+{
+    return !lookup.found && lookup.key[0] == first;
+}
+
+// Whether a line that begins with `first` may be the entry of a lookup not
+// yet found.
+bool may_be_entry(const Lookup *lookups, std::size_t count, char first)
+{
+    return std::any_of(lookups, lookups + count, [first](const Lookup &lookup) { return awaits(lookup, first); });
+}
+
 // The lookup not yet found whose key and colon begin the `size` bytes at
 // `start`, or null; a key's first byte is tested before anything else.
 Lookup *matching(Lookup *lookups, std::size_t count, const char *start, std::size_t size)
 {
     for (std::size_t i = 0; i < count; ++i) {
-        if (!lookups[i].found && lookups[i].key[0] == start[0] &&
-            pkg_reader::begins_entry(start, size, lookups[i].key)) {
+        if (awaits(lookups[i], start[0]) && pkg_reader::begins_entry(start, size, lookups[i].key)) {
             return &lookups[i];
         }
     }
@@ -179,10 +191,15 @@ PassEnd read_entries(int fd, Lookup *lookups, std::size_t count, std::uint64_t l
         // line feed, its first kLineLimit bytes, or the end of the file.
         // A refill moves what is there of it to the front, where a whole
         // one fits.  A read that fails first leaves this line unread, as
-        // it does for a single key.
+        // it does for a single key.  A line that no key begins with is
+        // not kept for the refill, which then reads a whole buffer: a long
+        // file costs a read per buffer.
         const char *line_feed = nullptr;
         while ((line_feed = static_cast<const char *>(std::memchr(in.data(), '\n', in.size()))) == nullptr &&
                in.size() < kLineLimit && fill == ReadBuffer::Fill::more) {
+            if (in.size() > 0 && !may_be_entry(lookups, count, in.data()[0])) {
+                break;
+            }
             fill = in.fill();
         }
         if (in.size() == 0 || fill == ReadBuffer::Fill::error || fill == ReadBuffer::Fill::over_limit) {

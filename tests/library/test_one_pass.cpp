@@ -138,6 +138,29 @@ TEST(OnePass, ReadsTheFileOnce)
     }
 }
 
+// A long file without the entries costs a read a buffer, as stdio's reads
+// do, wherever its lines cross the buffers' edges: a line that no key
+// begins with is not kept for the refill.
+TEST(OnePass, ALongFileCostsAReadABuffer)
+{
+    const FixtureDir dir;
+    const std::size_t buffers = 8;
+    const std::size_t bytes = buffers * pkg_reader::kReadBufferSize;
+    for (const std::size_t line : {64, 200, 1000}) {
+        SCOPED_TRACE(line);
+        std::string contents;
+        while (contents.size() < bytes) {
+            contents += line_of("Info: ", line - 1, 'i') + "\n";
+        }
+        contents.resize(bytes);
+        contents.back() = '\n';
+        const std::string path = dir.write(".pkginfo", contents);
+        read_faults_arm(ReadFault::none);
+        one_pass(path, kKeys, 64);
+        EXPECT_EQ(read_faults_disarm(), buffers + 1);
+    }
+}
+
 TEST(OnePass, StopsOnceMoreThanTheLimitIsRead)
 {
     const FixtureDir dir;
