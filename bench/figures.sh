@@ -53,8 +53,13 @@ section() { awk -v first="$2" 'index($0, first) == 1 { on = 1 } on && $0 == "" {
 python3 bench/plot_sweep.py "$work/bench.json" "$plot"
 
 cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo | head -n 1)
-# The commit measured, and whether the tree differed from it.
-commit=$(git -c safe.directory="$PWD" describe --always --dirty 2>/dev/null || echo "no commit")
+# The commit measured, and whether the tree differed from it in more than
+# what this script writes.
+commit=$(git -c safe.directory="$PWD" rev-parse --short HEAD 2>/dev/null || echo "no commit")
+if [ "$commit" != "no commit" ] &&
+    ! git -c safe.directory="$PWD" diff --quiet HEAD -- . ":(exclude)$output" ":(exclude)$plot"; then
+    commit="$commit-dirty"
+fi
 build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' build/gcc/CMakeCache.txt)
 {
     echo "# Measured figures"
