@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -46,6 +47,48 @@ void restore_modes(const std::string &path)
     closedir(entries);
 }
 
+// The directory fixtures are made in, held open from the first one made:
+// in a private tree, /tmp shows a fixture made before it through a mount,
+// which its path there cannot remove, but its name in this directory can.
+// A forked child does not keep it, as it would leave it open at its end.
+class FixturesParent {
+  public:
+    // The one holder, made for the directory of the process's first fixture.
+    static FixturesParent &of(const std::string &path)
+    {
+        static FixturesParent parent(path);
+        return parent;
+    }
+    FixturesParent(const FixturesParent &) = delete;
+    FixturesParent &operator=(const FixturesParent &) = delete;
+    ~FixturesParent() { close_it(); }
+
+    // Removes the empty directory `name` of `parent`.
+    void remove_dir(const std::string &parent, const std::string &name) const
+    {
+        if (fd_ < 0 || parent != path_ || unlinkat(fd_, name.c_str(), AT_REMOVEDIR) != 0) {
+            rmdir((parent + "/" + name).c_str());
+        }
+    }
+
+  private:
+    explicit FixturesParent(const std::string &path)
+        : path_(path), fd_(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
+    {
+        pthread_atfork(nullptr, nullptr, [] { of(std::string()).close_it(); });
+    }
+    void close_it()
+    {
+        if (fd_ >= 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    std::string path_;
+    int fd_;
+};
+
 } // namespace
 
 std::string temporary_directory()
@@ -71,14 +114,23 @@ FixtureDir::FixtureDir()
     if (chmod(root_.c_str(), 0755) != 0) {
         fail("chmod " + root_);
     }
+    const std::size_t slash = root_.rfind('/');
+    parent_ = slash == 0 ? "/" : root_.substr(0, slash);
+    name_ = root_.substr(slash + 1);
+    FixturesParent::of(parent_);
 }
 
 FixtureDir::~FixtureDir()
 {
     restore_modes(root_);
+    // All below it by its path, then itself by its name.
     nftw(
-        root_.c_str(), [](const char *path, const struct stat *, int, struct FTW *) { return std::remove(path); }, 16,
-        FTW_DEPTH | FTW_PHYS);
+        root_.c_str(),
+        [](const char *path, const struct stat *, int, struct FTW *walk) {
+            return walk->level == 0 ? 0 : std::remove(path);
+        },
+        16, FTW_DEPTH | FTW_PHYS);
+    FixturesParent::of(parent_).remove_dir(parent_, name_);
 }
 
 std::string FixtureDir::path(const std::string &name) const
