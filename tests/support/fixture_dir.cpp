@@ -50,44 +50,56 @@ void restore_modes(const std::string &path)
 // The directory fixtures are made in, held open from the first one made:
 // in a private tree, /tmp shows a fixture made before it through a mount,
 // which its path there cannot remove, but its name in this directory can.
-// A forked child does not keep it, as it would leave it open at its end.
-class FixturesParent {
-  public:
-    // The one holder, made for the directory of the process's first fixture.
-    static FixturesParent &of(const std::string &path)
-    {
-        static FixturesParent parent(path);
-        return parent;
-    }
+// A forked child closes it, as it would leave it open at its end.
+struct FixturesParent {
+    std::string path;
+    int fd = -1;
+    FixturesParent() = default;
     FixturesParent(const FixturesParent &) = delete;
     FixturesParent &operator=(const FixturesParent &) = delete;
-    ~FixturesParent() { close_it(); }
-
-    // Removes the empty directory `name` of `parent`.
-    void remove_dir(const std::string &parent, const std::string &name) const
+    ~FixturesParent() { release(); }
+    void release()
     {
-        if (fd_ < 0 || parent != path_ || unlinkat(fd_, name.c_str(), AT_REMOVEDIR) != 0) {
-            rmdir((parent + "/" + name).c_str());
+        if (fd >= 0) {
+            close(fd);
+            fd = -1;
         }
     }
-
-  private:
-    explicit FixturesParent(const std::string &path)
-        : path_(path), fd_(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC))
-    {
-        pthread_atfork(nullptr, nullptr, [] { of(std::string()).close_it(); });
-    }
-    void close_it()
-    {
-        if (fd_ >= 0) {
-            close(fd_);
-            fd_ = -1;
-        }
-    }
-
-    std::string path_;
-    int fd_;
 };
+
+FixturesParent &fixtures_parent()
+{
+    static FixturesParent parent;
+    return parent;
+}
+
+// The directory above `dir`, an absolute path.
+std::string parent_of(const std::string &dir)
+{
+    const std::size_t slash = dir.rfind('/');
+    return slash == 0 ? "/" : dir.substr(0, slash);
+}
+
+// Holds the directory above `dir` open, if it is the first fixture's.
+void hold_parent_of(const std::string &dir)
+{
+    FixturesParent &parent = fixtures_parent();
+    if (parent.path.empty()) {
+        parent.path = parent_of(dir);
+        parent.fd = open(parent.path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        pthread_atfork(nullptr, nullptr, [] { fixtures_parent().release(); });
+    }
+}
+
+// Removes the empty directory `dir`, by its name where its parent is held.
+void remove_empty_dir(const std::string &dir)
+{
+    const FixturesParent &parent = fixtures_parent();
+    const std::string name = dir.substr(dir.rfind('/') + 1);
+    if (parent.fd < 0 || parent_of(dir) != parent.path || unlinkat(parent.fd, name.c_str(), AT_REMOVEDIR) != 0) {
+        rmdir(dir.c_str());
+    }
+}
 
 } // namespace
 
@@ -114,10 +126,7 @@ FixtureDir::FixtureDir()
     if (chmod(root_.c_str(), 0755) != 0) {
         fail("chmod " + root_);
     }
-    const std::size_t slash = root_.rfind('/');
-    parent_ = slash == 0 ? "/" : root_.substr(0, slash);
-    name_ = root_.substr(slash + 1);
-    FixturesParent::of(parent_);
+    hold_parent_of(root_);
 }
 
 FixtureDir::~FixtureDir()
@@ -130,7 +139,7 @@ FixtureDir::~FixtureDir()
             return walk->level == 0 ? 0 : std::remove(path);
         },
         16, FTW_DEPTH | FTW_PHYS);
-    FixturesParent::of(parent_).remove_dir(parent_, name_);
+    remove_empty_dir(root_);
 }
 
 std::string FixtureDir::path(const std::string &name) const

@@ -28,8 +28,6 @@ class FixtureDir {
 
   private:
     std::string root_;
-    std::string parent_; // the directory it was made in
-    std::string name_;   // its name there
 };
 
 // Where fixtures go: TMPDIR, or /tmp where it is unset or empty.
