@@ -1,5 +1,7 @@
 #include "findings.h"
 
+#include "messages.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +15,24 @@ const FindingKind *finding_named(const char *code, std::size_t length)
         }
     }
     return nullptr;
+}
+
+Status read_codes(const char *codes, Ignored *ignored)
+{
+    for (const char *code = codes;; ++code) {
+        const std::size_t length = std::strcspn(code, ",");
+        const FindingKind *kind = finding_named(code, length);
+        if (kind == nullptr) {
+            char unknown[64];
+            std::snprintf(unknown, sizeof unknown, "%.*s", static_cast<int>(length), code);
+            return usage_error({"no finding has the code ", quoted(unknown)});
+        }
+        ignored->codes[static_cast<std::size_t>(kind->finding)] = true;
+        code += length;
+        if (*code == '\0') {
+            return kSuccess;
+        }
+    }
 }
 
 void put_finding_help()

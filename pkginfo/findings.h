@@ -5,6 +5,8 @@
 #ifndef PKGINFO_FINDINGS_H
 #define PKGINFO_FINDINGS_H
 
+#include "status.h"
+
 #include <cstddef>
 #include <iterator>
 
@@ -102,6 +104,10 @@ struct Ignored {
 
 // The row whose code is the `length` bytes at `code`, or null.
 const FindingKind *finding_named(const char *code, std::size_t length);
+
+// Marks the codes of `codes`, separated by commas, as passed over in
+// `ignored`: kSuccess, or a usage error for a code no finding has.
+Status read_codes(const char *codes, Ignored *ignored);
 
 // Check's help for its findings: a line a code, with its severity and
 // summary.

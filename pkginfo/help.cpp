@@ -68,7 +68,7 @@ void put_option_synopsis(const Option *options)
 {
     const char *separator = "[";
     for (const Option *option = options; option->name != nullptr; ++option) {
-        if (option->help != nullptr && option->form) {
+        if (option->help != nullptr && option->kind == OptionKind::form) {
             std::fputs(separator, stdout);
             put_spelling(*option);
             separator = " | ";
@@ -78,7 +78,7 @@ void put_option_synopsis(const Option *options)
         std::fputs("] ", stdout);
     }
     for (const Option *option = options; option->name != nullptr; ++option) {
-        if (option->help != nullptr && !option->form) {
+        if (option->help != nullptr && option->kind != OptionKind::form) {
             std::fputc('[', stdout);
             put_spelling(*option);
             std::fputs("] ", stdout);

@@ -12,6 +12,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <langinfo.h>
+#include <strings.h>
 #include <unistd.h>
 
 namespace pkginfo {
@@ -251,6 +252,24 @@ void load_locale()
         std::setlocale(LC_CTYPE, "");
         loaded = true;
     }
+}
+
+bool locale_changes_output()
+{
+    const char *name = nullptr;
+    for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        name = std::getenv(variable);
+        if (name != nullptr && *name != '\0') {
+            break;
+        }
+    }
+    if (name == nullptr || *name == '\0' || std::strcmp(name, "C") == 0 || std::strcmp(name, "POSIX") == 0) {
+        return false;
+    }
+    const char *codeset = std::strchr(name, '.');
+    const bool utf8 =
+        codeset != nullptr && (strncasecmp(codeset, ".UTF-8", 6) == 0 || strncasecmp(codeset, ".utf8", 5) == 0);
+    return !utf8 || output_is_terminal();
 }
 
 void put_shell_quoted(const char *text, bool escape, std::FILE *out)

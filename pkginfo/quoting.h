@@ -13,6 +13,15 @@ namespace pkginfo {
 // Loads the character type locale the environment names, once.
 void load_locale();
 
+// Whether loading the locale named by LC_ALL, LC_CTYPE or LANG can change
+// what is printed.  It can in a locale whose codeset is not UTF-8, whose
+// whitespace trims values, and on a terminal, where escaping depends on
+// the codeset.  In a UTF-8 locale, as in C, only the six ASCII spaces are
+// whitespace, so the C locale prints the same elsewhere.  Loading a locale
+// costs much of a start, which scripts pay in loops; a message loads it
+// anyway.
+bool locale_changes_output();
+
 // Writes `text` between single quotes, so that sh reads back exactly its
 // bytes and runs nothing: each quote in it becomes '\''.  With `escape`
 // (for a terminal), what a terminal would not show as it is goes outside

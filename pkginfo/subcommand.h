@@ -51,17 +51,26 @@ struct Request {
 // reported what went wrong.
 using Handler = Status (*)(const Request &);
 
+// What an option does.
+enum class OptionKind {
+    form,    // chooses a form of output, which excludes the others that do
+    werror,  // check: a warning fails as an error does
+    ignore,  // check: passes over the findings of its codes
+    root,    // where the tree lies
+    help,    // prints the help
+    version, // prints the command's version
+};
+
 // An option: its long name, its letter if it has one, the name of its
-// argument if it takes one, what getopt_long returns for it, its line of
-// help (null for another spelling of the option before it), and whether
-// it chooses a form of output, which excludes the others that do.
+// argument if it takes one, what it does (for a form, which one), and its
+// line of help (null for another spelling of the option before it).
 struct Option {
     const char *name;
     char letter;
     const char *argument;
-    int value;
+    OptionKind kind;
+    Format form;
     const char *help;
-    bool form;
 };
 
 // A subcommand: its name, its forms after the name and the options (a line
