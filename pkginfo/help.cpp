@@ -24,7 +24,9 @@ constexpr struct {
     {"CODES", "finding codes, as below, separated by commas", nullptr},
     {"FORMAT", "text with ${field} or ${field;width}, and \\n, \\t, \\r; the fields:", field_names},
     {"V1", "a version, as dpkg orders them; V2 too", nullptr},
-    {"OP", "lt le eq ne ge gt, or << <= = >= >>, as dpkg --compare-versions", nullptr},
+    {"OP",
+     "lt le eq ne ge gt, lt-nl le-nl ge-nl gt-nl (no version sorts last), or << <= = >= >>, as dpkg --compare-versions",
+     nullptr},
 };
 
 // Writes `text` from column `column` on, its words wrapped at 79 columns

@@ -188,27 +188,56 @@ int compare_versions(const Version &a, const Version &b)
     return compare_parts(a.revision, a.revision + a.revision_length, b.revision, b.revision + b.revision_length);
 }
 
-Status run_compare_versions(const Request &request)
+namespace {
+
+// dpkg's relations, its obsolete < and > among them, which it reads as <=
+// and >= with a warning.
+constexpr Relation kRelations[] = {
+    {"lt", {true, false, false}, false, false},   {"le", {true, true, false}, false, false},
+    {"eq", {false, true, false}, false, false},   {"ne", {true, false, true}, false, false},
+    {"ge", {false, true, true}, false, false},    {"gt", {false, false, true}, false, false},
+    {"lt-nl", {true, false, false}, true, false}, {"le-nl", {true, true, false}, true, false},
+    {"ge-nl", {false, true, true}, true, false},  {"gt-nl", {false, false, true}, true, false},
+    {"<<", {true, false, false}, false, false},   {"<=", {true, true, false}, false, false},
+    {"=", {false, true, false}, false, false},    {">=", {false, true, true}, false, false},
+    {">>", {false, false, true}, false, false},   {"<", {true, true, false}, false, true},
+    {">", {false, true, true}, false, true},
+};
+
+} // namespace
+
+const Relation *relation_named(const char *name)
 {
-    static const struct {
-        const char *names[2];
-        bool holds[3]; // when V1 sorts before, with or after V2
-    } kRelations[] = {
-        {{"lt", "<<"}, {true, false, false}}, {{"le", "<="}, {true, true, false}},
-        {{"eq", "="}, {false, true, false}},  {{"ne", nullptr}, {true, false, true}},
-        {{"ge", ">="}, {false, true, true}},  {{"gt", ">>"}, {false, false, true}},
-    };
-    const char *const op = request.words[1];
-    const bool *holds = nullptr;
-    for (const auto &relation : kRelations) {
-        for (const char *name : relation.names) {
-            if (name != nullptr && std::strcmp(op, name) == 0) {
-                holds = relation.holds;
-            }
+    for (const Relation &relation : kRelations) {
+        if (std::strcmp(name, relation.name) == 0) {
+            return &relation;
         }
     }
-    if (holds == nullptr) {
-        return usage_error({"OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not ", quoted(op)});
+    return nullptr;
+}
+
+bool relation_holds(const Relation &relation, const Version &a, const Version &b)
+{
+    int order = 0;
+    if (a.empty || b.empty) {
+        order = (a.empty ? 0 : 1) - (b.empty ? 0 : 1);
+        order = relation.empty_last ? -order : order;
+    } else {
+        order = compare_versions(a, b);
+    }
+    return relation.holds[order < 0 ? 0 : order == 0 ? 1 : 2];
+}
+
+Status run_compare_versions(const Request &request)
+{
+    const char *const op = request.words[1];
+    const Relation *relation = relation_named(op);
+    if (relation == nullptr) {
+        return usage_error(
+            {"OP is lt, le, eq, ne, ge, gt, lt-nl, le-nl, ge-nl, gt-nl, <<, <=, =, >= or >>, not ", quoted(op)});
+    }
+    if (relation->obsolete) {
+        complain({"warning: compare-versions used with obsolete relation operator ", quoted(op)});
     }
     Version versions[2];
     for (int i = 0; i < 2; ++i) {
@@ -223,8 +252,7 @@ Status run_compare_versions(const Request &request)
             complain({"warning: version ", quoted(text), " has bad syntax: ", why});
         }
     }
-    const int order = compare_versions(versions[0], versions[1]);
-    return holds[order < 0 ? 0 : order == 0 ? 1 : 2] ? kSuccess : kDoesNotHold;
+    return relation_holds(*relation, versions[0], versions[1]) ? kSuccess : kDoesNotHold;
 }
 
 } // namespace pkginfo

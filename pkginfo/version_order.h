@@ -35,10 +35,24 @@ VersionSyntax parse_version(const char *text, Version *version, const char **why
 // `b`: by epoch, upstream version and revision; no version before all.
 int compare_versions(const Version &a, const Version &b);
 
-// `pkginfo compare-versions V1 OP V2`: whether the relation OP (lt le eq
-// ne ge gt, or << <= = >= >>) holds between the versions, as in dpkg's
-// --compare-versions: kSuccess where it does, kDoesNotHold where it does
-// not; a version dpkg refuses, or another OP, is reported, and kFailure.
+// A relation between two versions, as dpkg --compare-versions names it.
+struct Relation {
+    const char *name;
+    bool holds[3];   // where V1 sorts before, with or after V2
+    bool empty_last; // no version sorts after every other, not before
+    bool obsolete;   // dpkg warns of it
+};
+
+// The relation named `name`, or null.
+const Relation *relation_named(const char *name);
+
+// Whether `relation` holds between `a` and `b`.
+bool relation_holds(const Relation &relation, const Version &a, const Version &b);
+
+// `pkginfo compare-versions V1 OP V2`: whether the relation OP holds
+// between the versions, as in dpkg's --compare-versions: kSuccess where it
+// does, kDoesNotHold where it does not; a version dpkg refuses, or another
+// OP, is reported, and kFailure.
 Status run_compare_versions(const Request &request);
 
 } // namespace pkginfo

@@ -71,6 +71,13 @@ const Comparison kComparisons[] = {
     {"1", ">=", "2", 1},
     {"3", "gt", "2", 0},
     {"3", ">>", "3", 1},
+    // The -nl forms: no version sorts after every other.
+    {"", "lt-nl", "1", 1},
+    {"1", "lt-nl", "", 0},
+    {"", "le-nl", "", 0},
+    {"", "gt-nl", "9", 0},
+    {"2", "ge-nl", "1", 0},
+    {"1", "gt-nl", "1", 1},
 };
 
 std::ostream &operator<<(std::ostream &out, const Comparison &c)
@@ -92,6 +99,24 @@ TEST_P(PkginfoCompareVersions, StatusSaysWhetherTheRelationHolds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PkginfoCompareVersions, testing::ValuesIn(kComparisons));
+
+// dpkg's obsolete < and > are <= and >=, with its warning.
+TEST(PkginfoCompareVersionsSyntax, ObsoleteRelationsAreTakenWithAWarning)
+{
+    const struct {
+        const char *v1;
+        const char *op;
+        const char *v2;
+        int status;
+    } cases[] = {{"1", "<", "1", 0}, {"2", "<", "1", 1}, {"1", ">", "1", 0}, {"1", ">", "2", 1}, {"", ">", "1", 1}};
+    for (const auto &c : cases) {
+        const CommandResult got = run_pkginfo({"compare-versions", c.v1, c.op, c.v2});
+        EXPECT_EQ(got.status, c.status) << c.v1 << c.op << c.v2;
+        EXPECT_EQ(got.out, "");
+        EXPECT_EQ(got.err, std::string("pkginfo: warning: compare-versions used with obsolete relation operator '") +
+                               c.op + "'\n");
+    }
+}
 
 TEST(PkginfoCompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
 {
@@ -121,12 +146,14 @@ TEST(PkginfoCompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
         {{"1-", "lt", "2"}, "pkginfo: version '1-' has bad syntax: revision number is empty\n"},
         // No operator of dpkg's, which refuses it as a bad relation.
         {{"1", "!=", "2"},
-         "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '!='\n"
+         "pkginfo: OP is lt, le, eq, ne, ge, gt, lt-nl, le-nl, ge-nl, gt-nl, <<, <=, =, >= or >>, not '!='\n"
          "pkginfo: try 'pkginfo compare-versions --help'\n"},
         {{"1:-1", "lt", "2"}, "pkginfo: version '1:-1' has bad syntax: version number is empty\n"},
-        {{"1", "<", "2"},
-         "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '<'\n"
-         "pkginfo: try 'pkginfo compare-versions --help'\n"},
+        // An obsolete relation is taken, but what it relates is refused
+        // all the same, after its warning.
+        {{"1", "<", "2 3"},
+         "pkginfo: warning: compare-versions used with obsolete relation operator '<'\n"
+         "pkginfo: version '2 3' has bad syntax: version string has embedded spaces\n"},
         {{"1", "lt"}, "pkginfo: too few operands\npkginfo: try 'pkginfo compare-versions --help'\n"},
         {{"1", "lt", "2", "3"},
          "pkginfo: '3' is one word too many: the operands are V1 OP V2\n"
@@ -220,10 +247,18 @@ TEST(PkginfoCompareVersionsSyntax, LetterEdgesEpochsAndOperators)
          "pkginfo: version '4294967296:1' has bad syntax: epoch in version is too big\n"},
         {{"0:1", "eq", "1"}, 0, ""},
         // An operator is matched whole.
-        {{"1", "ltx", "2"}, 2, "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not 'ltx'\n"},
-        {{"1", "<<<", "2"}, 2, "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not '<<<'\n"},
-        {{"1", "l", "2"}, 2, "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not 'l'\n"},
-        {{"1", "", "2"}, 2, "pkginfo: OP is lt, le, eq, ne, ge, gt, <<, <=, =, >= or >>, not ''\n"},
+        {{"1", "ltx", "2"},
+         2,
+         "pkginfo: OP is lt, le, eq, ne, ge, gt, lt-nl, le-nl, ge-nl, gt-nl, <<, <=, =, >= or >>, not 'ltx'\n"},
+        {{"1", "<<<", "2"},
+         2,
+         "pkginfo: OP is lt, le, eq, ne, ge, gt, lt-nl, le-nl, ge-nl, gt-nl, <<, <=, =, >= or >>, not '<<<'\n"},
+        {{"1", "l", "2"},
+         2,
+         "pkginfo: OP is lt, le, eq, ne, ge, gt, lt-nl, le-nl, ge-nl, gt-nl, <<, <=, =, >= or >>, not 'l'\n"},
+        {{"1", "", "2"},
+         2,
+         "pkginfo: OP is lt, le, eq, ne, ge, gt, lt-nl, le-nl, ge-nl, gt-nl, <<, <=, =, >= or >>, not ''\n"},
     };
     for (const auto &c : cases) {
         std::vector<std::string> args = {"compare-versions"};
@@ -287,6 +322,39 @@ TEST(PkginfoCompareVersionsAgainstDpkg, ADoubleDashAsDpkgTakesIt)
         const std::string verdicts = got.out.substr(at, end - at);
         at = end + 1;
         EXPECT_EQ(verdicts.substr(0, 1), verdicts.substr(2, 1)) << words << ": dpkg, then pkginfo: " << verdicts;
+    }
+}
+
+// Every relation dpkg takes, and some it refuses, for each order of two
+// versions and with either or both of them empty: dpkg's verdict each.
+TEST(PkginfoCompareVersionsAgainstDpkg, EveryRelationAsDpkgHasIt)
+{
+    if (run_shell({"sh"}, "dpkg --compare-versions 1 lt-nl ''").status != 0) {
+        GTEST_SKIP() << "no dpkg here that takes the -nl relations, to hold them against";
+    }
+    const char *const relations[] = {"lt", "le", "eq", "ne", "ge", "gt", "lt-nl", "le-nl", "ge-nl", "gt-nl", "<<",
+                                     "<=", "=",  ">=", ">>", "<",  ">",  "ne-nl", "eq-nl", "!=",    "=="};
+    const char *const pairs[] = {"1 2", "2 1", "1 1", "'' 1", "1 ''", "'' ''"};
+    std::string script;
+    for (const char *relation : relations) {
+        for (const char *pair : pairs) {
+            script += std::string("set -- ") + pair + "; dpkg --compare-versions \"$1\" '" + relation +
+                      "' \"$2\" 2>/dev/null; d=$?; pkginfo compare-versions \"$1\" '" + relation +
+                      "' \"$2\" 2>/dev/null; echo \"$d $?\"\n";
+        }
+    }
+    const CommandResult got = run_shell({"sh"}, script);
+    ASSERT_EQ(got.status, 0) << got.err;
+    std::size_t at = 0;
+    for (const char *relation : relations) {
+        for (const char *pair : pairs) {
+            const std::size_t end = got.out.find('\n', at);
+            ASSERT_NE(end, std::string::npos) << got.out;
+            const std::string verdicts = got.out.substr(at, end - at);
+            at = end + 1;
+            EXPECT_EQ(verdicts.substr(0, 1), verdicts.substr(2, 1))
+                << pair << " with " << relation << ": dpkg, then pkginfo: " << verdicts;
+        }
     }
 }
 
