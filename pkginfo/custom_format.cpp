@@ -150,6 +150,12 @@ void put_blanks(std::size_t count, std::FILE *out)
 
 const char *format_fault(const char *format, char *fault, std::size_t size, const char **detail)
 {
+    *detail = "";
+    if (*format == '\0') {
+        // As dpkg-query refuses it.
+        *fault = '\0';
+        return "FORMAT may not be empty string";
+    }
     const char *start = nullptr;
     const Parse parse = read_format(
         format, &start, [](char) {}, [](const Placeholder &) {});
@@ -159,7 +165,6 @@ const char *format_fault(const char *format, char *fault, std::size_t size, cons
     const char *close = std::strchr(start, '}');
     const std::size_t length = close != nullptr ? static_cast<std::size_t>(close - start) + 1 : std::strlen(start);
     strlcpy(fault, start, std::min(size, length + 1));
-    *detail = "";
     switch (parse) {
     case Parse::unclosed:
         return "FORMAT has a '${' that is not closed";

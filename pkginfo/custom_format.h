@@ -17,8 +17,9 @@ namespace pkginfo {
 constexpr long kWidthLimit = 1000000;
 
 // Why `format` cannot be used, in words that what is at fault (copied
-// into `fault`, of `size` bytes) follows, and a `detail` to add in
-// parentheses, or "": null where it can be used.
+// into `fault`, of `size` bytes; "" for an empty format, which is at fault
+// whole) follows, and a `detail` to add in parentheses, or "": null where
+// it can be used.
 const char *format_fault(const char *format, char *fault, std::size_t size, const char **detail);
 
 // The names of a record's fields, separated by blanks.

@@ -169,6 +169,9 @@ Status read_options(const OptionSet &set, int count, char **args, Request *reque
         char fault[4096];
         const char *detail = "";
         if (const char *why = format_fault(request->custom, fault, sizeof fault, &detail)) {
+            if (*fault == '\0') {
+                return usage_error({why});
+            }
             return usage_error(
                 {why, ": ", quoted(fault), *detail != '\0' ? " (" : "", detail, *detail != '\0' ? ")" : ""});
         }

@@ -133,7 +133,9 @@ VersionSyntax parse_version(const char *text, Version *version, const char **why
             *why = "epoch in version is negative";
         } else if (epoch > INT_MAX || errno == ERANGE) {
             *why = "epoch in version is too big";
-        } else if (epoch_end + 1 == end) {
+        } else if (epoch_end[1] == '\0') {
+            // Only where the colon ends the text: blanks after it leave
+            // the version number empty, as dpkg has it.
             *why = "nothing after colon in version number";
         }
         if (**why != '\0') {

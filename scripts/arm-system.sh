@@ -49,7 +49,10 @@ done
 cp "$work/busybox/bin/busybox" "$root/bin/busybox"
 cp -r fuzz/corpus fuzz/regressions "$root/fuzz/"
 find "$build/tests" -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' \) -exec cp {} "$root/tests/" \;
-cp "$build/fuzz/fuzz_reader" "$build/fuzz/fuzz_locator" "$root/fuzz/"
+for corpus in fuzz/corpus/*; do
+    part=${corpus##*/}
+    cp "$build/fuzz/fuzz_$part" "$root/fuzz/"
+done
 cp "$build/pkg_utils/libpkg_utils.so" "$root/lib/"
 # The locales the tests use: C.UTF-8, and the test locales, which the ARM
 # kernel's root has no localedef to build (locale files are the same on
@@ -57,10 +60,8 @@ cp "$build/pkg_utils/libpkg_utils.so" "$root/lib/"
 # codesets, by which a byte is known as its character.
 mkdir -p "$root/usr/lib/locale" "$root/locales"
 cp -r /usr/lib/locale/C.utf8 "$root/usr/lib/locale/"
-for charmap in ISO-8859-1 CP1255; do
-    localedef -c -f "$charmap" -i tests/command/test_locale.def "$root/locales/pkgtest.$charmap" >/dev/null 2>&1 ||
-        [ -f "$root/locales/pkgtest.$charmap/LC_CTYPE" ] || die "cannot build the test locale in $charmap"
-done
+scripts/test-locales.sh "$root/locales"
+[ -f "$root/locales/pkgtest.CP1255/LC_CTYPE" ] || die "no test locales for the ARM kernel's root"
 gconv=/usr/lib/arm-linux-gnueabihf/gconv
 mkdir -p "$root$gconv"
 cp -r "$gconv/gconv-modules" "$gconv/gconv-modules.cache" "$gconv/gconv-modules.d" "$gconv/ISO8859-1.so" \

@@ -23,6 +23,10 @@ compile $build
 logs=$build/valgrind
 rm -rf "$logs"
 mkdir -p "$logs"
+# The escapes' replay holds them in the tests' 8-bit codesets too.
+PKGINFO_TEST_LOCPATH=$PWD/$build/fuzz/test-locales
+export PKGINFO_TEST_LOCPATH
+scripts/test-locales.sh "$PKGINFO_TEST_LOCPATH" >/dev/null
 
 # The programs, in shards, and the fuzz targets' replays of their corpus,
 # as ctest runs them; each line a name, the shards and the shard, the
@@ -39,7 +43,8 @@ shards=$(nproc)
     find "$build/tests" -type f -perm -u+x -name '*_consumer*' | sort | while read -r program; do
         echo "$(basename "$program") 1 0 $program"
     done
-    for part in reader locator; do
+    for corpus in fuzz/corpus/*; do
+        part=${corpus##*/}
         echo "fuzz_$part 1 0 $build/fuzz/fuzz_$part fuzz/corpus/$part fuzz/regressions/$part"
     done
 } >"$logs/programs"

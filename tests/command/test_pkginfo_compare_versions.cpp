@@ -143,6 +143,8 @@ TEST(PkginfoCompareVersionsSyntax, RefusedVersionsAndUsageErrorsGiveStatusTwo)
         {{"1.0-0", "eq", "1.0-"}, "pkginfo: version '1.0-' has bad syntax: revision number is empty\n"},
         {{"9999999999:1", "lt", "2"}, "pkginfo: version '9999999999:1' has bad syntax: epoch in version is too big\n"},
         {{"1:", "lt", "2"}, "pkginfo: version '1:' has bad syntax: nothing after colon in version number\n"},
+        // Blanks after the colon leave the version number empty.
+        {{"1:  ", "lt", "2"}, "pkginfo: version '1:  ' has bad syntax: version number is empty\n"},
         {{"1-", "lt", "2"}, "pkginfo: version '1-' has bad syntax: revision number is empty\n"},
         // No operator of dpkg's, which refuses it as a bad relation.
         {{"1", "!=", "2"},

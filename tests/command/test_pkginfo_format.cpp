@@ -109,7 +109,6 @@ TEST_F(PkginfoFormat, WidthsAndEscapesAsDpkgQueryReadsThem)
         {"\\${name}|a\\\\${name}", "$dsp-fw|a\\dsp-fw"},
         {"$name $ {name} $", "$name $ {name} $"},
         {"${name}}{", "dsp-fw}{"},
-        {"", ""},
     };
     for (const auto &c : cases) {
         const CommandResult got = run({"show", "--format", c.format, "fp", "3", "0", "dsp-fw"});
@@ -187,6 +186,9 @@ TEST_F(PkginfoFormat, AFormatThatCannotBeUsedIsAUsageError)
         // The placeholder at fault is quoted whole, however long.
         {{"list", "--format", "${" + std::string(300, 'x') + "}"},
          "FORMAT names no field of a record: '${" + std::string(300, 'x') + "}'"},
+        // As dpkg-query refuses it.
+        {{"list", "--format", ""}, "FORMAT may not be empty string\n"},
+        {{"show", "--format=", "fp", "3", "0", "dsp-fw"}, "FORMAT may not be empty string\n"},
         {{"list", "--format", "x", "--json"}, "--format excludes --shell and --json"},
         {{"list", "--shell", "-f", "x"}, "--format excludes --shell and --json"},
         {{"list", "--format"}, "option '--format' needs an argument"},

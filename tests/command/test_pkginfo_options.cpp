@@ -23,6 +23,12 @@ std::ostream &operator<<(std::ostream &out, const SpellingCase &c)
     return out << c.label;
 }
 
+// A format, and codes to pass over, that show what they do.
+const std::string kFormat = "${package}=${version}\\n";
+constexpr char kCodes[] = "version-warning,empty-value";
+
+} // namespace
+
 // A package with a warning (a Name past its directory's) and an error (no
 // .CardTypes), and one without a finding; a file of the same, outside the
 // tree.  What the options choose shows in each.
@@ -63,10 +69,6 @@ TEST_P(PkginfoOptionSpellings, DoWhatTheLongNameDoes)
         EXPECT_EQ(got.err, want.err) << shown;
     }
 }
-
-// A format, and codes to pass over, that show what they do.
-const std::string kFormat = "${package}=${version}\\n";
-constexpr char kCodes[] = "version-warning,empty-value";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PkginfoOptionSpellings,
@@ -140,5 +142,3 @@ INSTANTIATE_TEST_SUITE_P(
                      {"compare-versions", "--help"},
                      {{"compare-versions", "-h"}, {"compare-versions", "--he"}}}),
     [](const testing::TestParamInfo<SpellingCase> &param) { return std::string(param.param.label); });
-
-} // namespace
