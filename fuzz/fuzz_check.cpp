@@ -1,5 +1,5 @@
 // Fuzz target for check: any file bytes, as a FILE operand.  Every finding
-// is one line, at a line the file has.  A missing entry is found exactly
+// is one line, at a line and column the file has.  A missing entry is found exactly
 // where the library's reader gives ENOENT for it; a bad version exactly
 // where dpkg's own parseversion refuses the value the reader gives, a
 // version warning where it warns of it; and the value such a finding
@@ -29,12 +29,13 @@ namespace {
 
 struct Finding {
     std::size_t line;
+    std::size_t column;
     std::string severity;
     std::string text;
     std::string code;
 };
 
-// A line of check's output, FILE:LINE[:COLUMN]: severity: text [code];
+// A line of check's output, FILE:LINE:COLUMN: severity: text [code];
 // false where it is none.
 bool parse_finding(const std::string &line, const std::string &path, Finding *finding)
 {
@@ -43,9 +44,10 @@ bool parse_finding(const std::string &line, const std::string &path, Finding *fi
     }
     char *end = nullptr;
     finding->line = std::strtoul(line.c_str() + path.size() + 1, &end, 10);
-    if (*end == ':' && end[1] >= '0' && end[1] <= '9') {
-        std::strtoul(end + 1, &end, 10);
+    if (*end != ':') {
+        return false;
     }
+    finding->column = std::strtoul(end + 1, &end, 10);
     std::string rest(end);
     for (const char *severity : {"error", "warning"}) {
         const std::string lead = std::string(": ") + severity + ": ";
@@ -96,11 +98,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t length)
     pkginfo::Status status = pkginfo::kSuccess;
     const std::string out = checked(path.c_str(), &status);
 
-    std::size_t lines = 0;
+    // The length of each line, its line feed left out; an empty file has
+    // one empty line for findings about the whole of it.
+    std::vector<std::size_t> lines(1, 0);
     for (std::size_t i = 0; i < length; ++i) {
-        lines += data[i] == '\n' ? 1 : 0;
+        if (data[i] == '\n' && i + 1 < length) {
+            lines.push_back(0);
+        } else if (data[i] != '\n') {
+            ++lines.back();
+        }
     }
-    lines += length > 0 && data[length - 1] != '\n' ? 1 : 0;
     std::vector<Finding> findings;
     bool error = false;
     for (std::size_t at = 0; at < out.size();) {
@@ -113,8 +120,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t length)
         if (!parse_finding(line, path, &finding)) {
             mismatch("a line that is no finding", line);
         }
-        if (finding.line < 1 || finding.line > (lines > 0 ? lines : 1)) {
-            mismatch("a finding at a line the file does not have", line);
+        if (finding.line < 1 || finding.line > lines.size() || finding.column < 1 ||
+            finding.column > lines[finding.line - 1] + 1) {
+            mismatch("a finding at a place the file does not have", line);
         }
         error = error || finding.severity == "error";
         findings.push_back(finding);

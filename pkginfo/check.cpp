@@ -39,7 +39,7 @@ Finding refusal_finding(PackageFile::Refusal refusal)
 bool check_file(const PackageFile &file, Report &report, CheckedEntries *entries)
 {
     if (file.status() != kSuccess) {
-        report.add(file.path(), 0, refusal_finding(file.refusal()), file.reason());
+        report.add(file.path(), kNowhere, refusal_finding(file.refusal()), {file.reason()});
         return false;
     }
     // Touched only as far as a file reaches.
@@ -47,9 +47,9 @@ bool check_file(const PackageFile &file, Report &report, CheckedEntries *entries
     std::size_t length = 0;
     const int error = file.read_all(contents, &length);
     if (error == EFBIG) {
-        report.add(file.path(), 0, Finding::too_large, kTooLarge);
+        report.add(file.path(), kNowhere, Finding::too_large, {kTooLarge});
     } else if (error != 0) {
-        report.add(file.path(), 0, Finding::cannot_read, std::strerror(error));
+        report.add(file.path(), kNowhere, Finding::cannot_read, {std::strerror(error)});
     } else {
         check_contents(contents, length, file.path(), report, entries);
     }
@@ -70,12 +70,6 @@ bool declares(const char *card_types, const char *type)
         word += word_length;
     }
     return false;
-}
-
-// Begins `text` with what the entry `entry` said, `value`: "the KEY 'VALUE'".
-Text &entry_said(Text &text, std::size_t entry, const char *value)
-{
-    return text.words("the ").words(kEntryKinds[entry].key).words(" ").quoted(value, std::strlen(value));
 }
 
 // The packages of the tree, and what a listing passes over.
@@ -116,13 +110,13 @@ class TreeCheck final : public TreeWalk {
             if (errno == ENOTDIR) {
                 off_layout(path, "a file where the layout has a package's directory");
             } else {
-                report_.add(path, 0, Finding::cannot_read, std::strerror(errno));
+                report_.add(path, kNowhere, Finding::cannot_read, {std::strerror(errno)});
             }
             return;
         }
         const PackageFile again(dir, pkg_layout::kTail, record->path);
         if (again.status() == kNotThere) {
-            report_.add(record->path, 0, Finding::missing_file, "a package's directory without its file");
+            report_.add(record->path, kNowhere, Finding::missing_file, {"a package's directory without its file"});
         } else if (again.error() == ENOTDIR) {
             off_layout(path, "a file where the layout has the package's mount directory");
         } else {
@@ -135,9 +129,9 @@ class TreeCheck final : public TreeWalk {
     void package_file(const Record &record, const char *path, const PackageFile &file)
     {
         if (has_control_byte(record.package, std::strlen(record.package))) {
-            report_.add(path, 0, Finding::unprintable_name,
-                        "the package's name holds a control character: list --format leaves it out, and "
-                        "list --shell too where it is a line feed");
+            report_.add(path, kNowhere, Finding::unprintable_name,
+                        {"the package's name holds a control character: list --format leaves it out, and "
+                         "list --shell too where it is a line feed"});
         }
         CheckedEntries entries{};
         if (check_file(file, report_, &entries)) {
@@ -154,53 +148,53 @@ class TreeCheck final : public TreeWalk {
             if (entries.lines[i] == 0 || *value == '\0') {
                 continue;
             }
+            const Place at = {entries.lines[i], entries.columns[i]};
+            const char *key = kEntryKinds[i].key;
             switch (kEntryKinds[i].place) {
             case PlaceRule::none:
                 break;
             case PlaceRule::names_package:
                 if (std::strcmp(value, record.package) != 0) {
-                    Text text;
-                    report_.add(record.path, entries.lines[i], Finding::name_mismatch,
-                                entry_said(text, i, value)
-                                    .words(" is not the name of the package's directory, ")
-                                    .quoted(record.package, std::strlen(record.package))
-                                    .text());
+                    report_.add(record.path, at, Finding::name_mismatch,
+                                {"the ", key, " ", quoted(value), " is not the name of the package's directory, ",
+                                 quoted(record.package)});
                 }
                 break;
             case PlaceRule::declares_card_type:
                 // A card of the unnamed type has no name to declare.
                 if (std::strcmp(record.type, "unnamed") != 0 && !declares(value, record.type)) {
-                    Text text;
-                    report_.add(record.path, entries.lines[i], Finding::card_type_undeclared,
-                                entry_said(text, i, value)
-                                    .words(" do not name ")
-                                    .words(record.type)
-                                    .words(", the card type the package is installed under")
-                                    .text());
+                    report_.add(record.path, at, Finding::card_type_undeclared,
+                                {"the ", key, " ", quoted(value), " do not name ", record.type,
+                                 ", the card type the package is installed under"});
                 }
                 break;
             }
         }
     }
 
+    // Passed over, an absent card is neither said nor counted.
     void absent_card(const char *card, const char *dir, const char *tree) override
     {
-        TreeWalk::absent_card(card, dir, tree);
-        Text text;
-        report_.add(dir, 0, Finding::absent_card, text.words("no card ").words(card).words(" in ").words(tree).text());
+        if (!report_.ignores(Finding::absent_card)) {
+            TreeWalk::absent_card(card, dir, tree);
+            report_.add(dir, kNowhere, Finding::absent_card, {"no card ", card, " in ", tree});
+        }
     }
 
     void missing_tree(const char *tree) override
     {
-        report_.add(tree, 0, Finding::missing_tree, "no software tree to check");
+        report_.add(tree, kNowhere, Finding::missing_tree, {"no software tree to check"});
     }
 
     void unreadable(const char *path, int error) override
     {
-        report_.add(path, 0, Finding::cannot_read, std::strerror(error));
+        report_.add(path, kNowhere, Finding::cannot_read, {std::strerror(error)});
     }
 
-    void off_layout(const char *path, const char *why) override { report_.add(path, 0, Finding::off_layout, why); }
+    void off_layout(const char *path, const char *why) override
+    {
+        report_.add(path, kNowhere, Finding::off_layout, {why});
+    }
 
     Report &report_;
     std::size_t files_ = 0;

@@ -9,7 +9,7 @@
 namespace pkginfo {
 
 // Checks the request's files, or the packages of the tree its filter
-// takes, and writes a line a finding (FILE:LINE: error: TEXT), or JSON
+// takes, and writes a line a finding (FILE:LINE:COLUMN: error: TEXT), or JSON
 // Lines with --json: kSuccess where no finding is an error (with
 // --werror, none at all), kNotThere where one is or where the card the
 // filter names is not in the tree.  With more than one file, the count of

@@ -3,8 +3,7 @@
 #include "messages.h"
 #include "quoting.h"
 
-#include <algorithm>
-#include <cstring>
+#include <cstdio>
 
 namespace pkginfo {
 
@@ -13,34 +12,40 @@ Report::Report(Format format, bool werror, const Ignored &ignored)
 {
 }
 
-void Report::add(const char *path, std::size_t line, Finding finding, const char *text)
+void Report::add(const char *path, Place place, Finding finding, std::initializer_list<Part> text)
 {
-    const FindingKind &kind = kind_of(finding);
-    if (ignored_.codes[static_cast<std::size_t>(finding)]) {
+    if (ignores(finding)) {
         return;
     }
+    const FindingKind &kind = kind_of(finding);
     const bool error = kind.severity == Severity::error || werror_;
     (error ? errors_ : warnings_) += 1;
     const char *said = error ? "error" : "warning";
+    // A line's examined bytes, quoted, and then some.
+    char composed[8192] = "";
+    if (std::FILE *out = fmemopen(composed, sizeof composed, "w")) {
+        put_parts(text, out);
+        std::fclose(out);
+    }
     if (json_) {
         std::fputs("{\"path\":", stdout);
         put_json_string(path, escape_, stdout);
-        if (line > 0) {
-            std::printf(",\"line\":%zu", line);
+        if (place.line > 0) {
+            std::printf(",\"line\":%zu,\"column\":%zu", place.line, place.column);
         } else {
-            std::fputs(",\"line\":null", stdout);
+            std::fputs(",\"line\":null,\"column\":null", stdout);
         }
         std::printf(",\"severity\":\"%s\",\"code\":\"%s\",\"text\":", said, kind.code);
-        put_json_string(text, escape_, stdout);
+        put_json_string(composed, escape_, stdout);
         std::fputs("}\n", stdout);
         return;
     }
     put_in_line(path, escape_, stdout);
-    if (line > 0) {
-        std::printf(":%zu", line);
+    if (place.line > 0) {
+        std::printf(":%zu:%zu", place.line, place.column);
     }
     std::printf(": %s: ", said);
-    put_in_line(text, escape_, stdout);
+    put_in_line(composed, escape_, stdout);
     std::printf(" [%s]\n", kind.code);
 }
 
@@ -49,55 +54,8 @@ void Report::summary(std::size_t files) const
     if (files < 2 || errors_ + warnings_ == 0) {
         return;
     }
-    char counts[128];
-    std::snprintf(counts, sizeof counts, "%zu error%s and %zu warning%s in %zu files", errors_, errors_ == 1 ? "" : "s",
-                  warnings_, warnings_ == 1 ? "" : "s", files);
-    complain({counts});
-}
-
-Text::Text() : out_(fmemopen(buffer_, sizeof buffer_, "w")) {}
-
-Text::~Text()
-{
-    if (out_ != nullptr) {
-        std::fclose(out_);
-    }
-}
-
-Text &Text::words(const char *words)
-{
-    if (out_ != nullptr) {
-        std::fputs(words, out_);
-    }
-    return *this;
-}
-
-Text &Text::quoted(const char *bytes, std::size_t length)
-{
-    char copy[kQuotedLimit];
-    const std::size_t kept = std::min(length, sizeof copy - 1);
-    std::memcpy(copy, bytes, kept);
-    copy[kept] = '\0';
-    if (out_ != nullptr) {
-        put_name(copy, true, out_);
-    }
-    return *this;
-}
-
-Text &Text::number(std::size_t number)
-{
-    if (out_ != nullptr) {
-        std::fprintf(out_, "%zu", number);
-    }
-    return *this;
-}
-
-const char *Text::text()
-{
-    if (out_ != nullptr) {
-        std::fflush(out_);
-    }
-    return buffer_;
+    complain({number(errors_), errors_ == 1 ? " error and " : " errors and ", number(warnings_),
+              warnings_ == 1 ? " warning in " : " warnings in ", number(files), " files"});
 }
 
 } // namespace pkginfo

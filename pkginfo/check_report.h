@@ -1,24 +1,36 @@
 // check's findings as they are written: a line each in the form editors
-// and CI read, FILE:LINE: severity: text [code], or a JSON object each;
-// and the words of a finding, composed with what comes from a file quoted.
+// and CI read, FILE:LINE:COLUMN: severity: text [code], or a JSON object
+// each; a finding's text is made of the parts a message is made of.
 #ifndef PKGINFO_CHECK_REPORT_H
 #define PKGINFO_CHECK_REPORT_H
 
 #include "findings.h"
+#include "messages.h"
 #include "output_forms.h"
 
 #include <cstddef>
-#include <cstdio>
+#include <initializer_list>
 
 namespace pkginfo {
+
+// Where in a file a finding is: its line and the column of the byte it
+// begins at, both from 1, or nowhere (line 0) for a finding about a file
+// that cannot be read or a place in the tree.
+struct Place {
+    std::size_t line;
+    std::size_t column;
+};
+constexpr Place kNowhere = {0, 0};
 
 class Report {
   public:
     Report(Format format, bool werror, const Ignored &ignored);
 
-    // A finding about `path`, at `line` (0 where none applies: a file that
-    // cannot be read, a place in the tree).
-    void add(const char *path, std::size_t line, Finding finding, const char *text);
+    // Whether findings of `finding` are passed over.
+    bool ignores(Finding finding) const { return ignored_.codes[static_cast<std::size_t>(finding)]; }
+
+    // A finding about `path`, at `place`, its text made of `text`.
+    void add(const char *path, Place place, Finding finding, std::initializer_list<Part> text);
 
     // Whether the check fails: an error was written (with --werror, any
     // finding).
@@ -35,28 +47,6 @@ class Report {
     const bool escape_;
     std::size_t errors_ = 0;
     std::size_t warnings_ = 0;
-};
-
-// A finding's text, composed in a buffer of its own, what comes from a
-// file quoted as the command's messages quote it.
-class Text {
-  public:
-    Text();
-    Text(const Text &) = delete;
-    Text &operator=(const Text &) = delete;
-    ~Text();
-
-    Text &words(const char *words);
-    // Bytes from a file, quoted; a NUL among them ends them.
-    Text &quoted(const char *bytes, std::size_t length);
-    Text &number(std::size_t number);
-    const char *text();
-
-  private:
-    // A line's examined bytes, and then some, are quoted whole.
-    static constexpr std::size_t kQuotedLimit = 512;
-    char buffer_[4 * kQuotedLimit + 256] = "";
-    std::FILE *out_;
 };
 
 } // namespace pkginfo

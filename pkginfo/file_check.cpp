@@ -1,5 +1,6 @@
 #include "file_check.h"
 
+#include "messages.h"
 #include "quoting.h"
 #include "reader.h"
 #include "version_order.h"
@@ -14,6 +15,9 @@ namespace pkginfo {
 namespace {
 
 using pkg_reader::kLineLimit;
+
+// Where a finding about the whole file is: its first line's start.
+constexpr Place kWhole = {1, 1};
 
 constexpr char kByteOrderMark[] = "\xef\xbb\xbf";
 
@@ -112,8 +116,8 @@ const char *hidden_space(const char *value, std::size_t length, bool at_end)
 // an entry line for `key` and are none, or null: a blank or a no-break
 // space before the key or the colon, another case, a key without its dot
 // or with one too many, '=' or no colon after it.  The bytes that show it
-// go to `*shown`.
-const char *near_miss(const char *start, std::size_t length, const char *key, std::size_t *shown)
+// go to `*shown`, and where the key begins to `*key_at`.
+const char *near_miss(const char *start, std::size_t length, const char *key, std::size_t *shown, std::size_t *key_at)
 {
     const char *const end = start + length;
     bool no_break_before = false;
@@ -134,6 +138,7 @@ const char *near_miss(const char *start, std::size_t length, const char *key, st
     }
     const bool separated = after != end && (*after == ':' || *after == '=');
     *shown = static_cast<std::size_t>((separated ? after + 1 : word_end) - start);
+    *key_at = static_cast<std::size_t>(word - start);
     if (word != start) {
         return no_break_before ? "a no-break space begins the line" : "a key begins its line";
     }
@@ -167,7 +172,7 @@ class FileCheck {
     void run(const char *data, std::size_t size)
     {
         if (size == 0) {
-            report_.add(path_, 1, Finding::empty, "empty");
+            report_.add(path_, kWhole, Finding::empty, {"empty"});
         }
         std::size_t number = 0;
         for (std::size_t at = 0; at < size;) {
@@ -212,7 +217,9 @@ class FileCheck {
         }
         for (std::size_t i = 0; i < kEntryCount && !is_entry; ++i) {
             std::size_t shown = 0;
-            if (near_misses_[i].line == 0 && near_miss(start, examined, kEntryKinds[i].key, &shown) != nullptr) {
+            std::size_t key_at = 0;
+            if (near_misses_[i].line == 0 &&
+                near_miss(start, examined, kEntryKinds[i].key, &shown, &key_at) != nullptr) {
                 near_misses_[i] = {start, examined, number};
                 break;
             }
@@ -226,14 +233,19 @@ class FileCheck {
 
     void byte_order_mark(const char *start, std::size_t examined)
     {
-        Text text;
-        text.words("a UTF-8 byte-order mark begins the file");
+        const EntryKind *hidden = nullptr;
         for (const EntryKind &kind : kEntryKinds) {
             if (pkg_reader::begins_entry(start + 3, examined - 3, kind.key)) {
-                text.words(" and hides the ").words(kind.key).words(" entry of line 1 from readers");
+                hidden = &kind;
             }
         }
-        report_.add(path_, 1, Finding::byte_order_mark, text.text());
+        if (hidden == nullptr) {
+            report_.add(path_, kWhole, Finding::byte_order_mark, {"a UTF-8 byte-order mark begins the file"});
+        } else {
+            report_.add(path_, kWhole, Finding::byte_order_mark,
+                        {"a UTF-8 byte-order mark begins the file and hides the ", hidden->key,
+                         " entry of line 1 from readers"});
+        }
     }
 
     // A carriage return that a byte other than whitespace follows on its
@@ -250,12 +262,10 @@ class FileCheck {
             pkg_reader::trim(&rest, &rest_end);
             if (rest == c + 1) {
                 cr_reported_ = true;
-                Text text;
-                report_.add(path_, number, Finding::cr_line_ends,
-                            text.words("a carriage return without a line feed ends a line: readers take what "
-                                       "follows for more of line ")
-                                .number(number)
-                                .text());
+                report_.add(path_, {number, 1}, Finding::cr_line_ends,
+                            {"a carriage return without a line feed ends a line: readers take what follows for more "
+                             "of line ",
+                             pkginfo::number(number)});
                 return;
             }
         }
@@ -267,94 +277,67 @@ class FileCheck {
     {
         const char *key = kEntryKinds[i].key;
         if (entries_->lines[i] != 0) {
-            Text text;
-            report_.add(path_, number, Finding::duplicate_entry,
-                        text.words("a second ")
-                            .words(key)
-                            .words(" entry, which readers never see: the first is on line ")
-                            .number(entries_->lines[i])
-                            .text());
+            report_.add(path_, {number, 1}, Finding::duplicate_entry,
+                        {"a second ", key, " entry, which readers never see: the first is on line ",
+                         pkginfo::number(entries_->lines[i])});
             return;
         }
         entries_->lines[i] = number;
         const std::size_t key_length = std::strlen(key);
         std::size_t read_length = 0;
         const char *read = pkg_reader::entry_value(start, examined, key_length, &read_length);
+        const Place at_value = {number, static_cast<std::size_t>(read - start) + 1};
+        entries_->columns[i] = at_value.column;
         // The value as it was written: the whole rest of the line.
         const char *written_begin = start + key_length + 1;
         const char *written_end = start + length;
         pkg_reader::trim(&written_begin, &written_end);
         if (read_length != static_cast<std::size_t>(written_end - written_begin) ||
             std::memcmp(read, written_begin, read_length) != 0) {
-            Text text;
             if (std::memchr(start + key_length + 1, '\0', examined - key_length - 1) != nullptr) {
-                report_.add(path_, number, Finding::value_ends_at_nul,
-                            text.words("the value of ")
-                                .words(key)
-                                .words(" ends at a NUL byte: readers see ")
-                                .number(read_length)
-                                .words(" bytes of it")
-                                .text());
+                report_.add(path_, at_value, Finding::value_ends_at_nul,
+                            {"the value of ", key, " ends at a NUL byte: readers see ", pkginfo::number(read_length),
+                             " bytes of it"});
             } else {
-                report_.add(path_, number, Finding::value_cut,
-                            text.words("the value of ")
-                                .words(key)
-                                .words(" is cut to ")
-                                .number(read_length)
-                                .words(" bytes: readers read the first ")
-                                .number(kLineLimit)
-                                .words(" bytes of a line, and this one has ")
-                                .number(length)
-                                .text());
+                report_.add(path_, at_value, Finding::value_cut,
+                            {"the value of ", key, " is cut to ", pkginfo::number(read_length),
+                             " bytes: readers read the first ", pkginfo::number(kLineLimit),
+                             " bytes of a line, and this one has ", pkginfo::number(length)});
             }
         }
         char *value = entries_->values[i];
         std::memcpy(value, read, read_length);
         value[read_length] = '\0';
-        check_value(i, value, number);
+        check_value(i, value, at_value);
     }
 
-    // What the readers give for entry `i` holds that a script, dpkg or a
-    // person would not take.
-    void check_value(std::size_t i, const char *value, std::size_t number)
+    // What the readers give for entry `i`, at `at` in the file, holds that
+    // a script, dpkg or a person would not take.
+    void check_value(std::size_t i, const char *value, Place at)
     {
         const char *key = kEntryKinds[i].key;
         const std::size_t length = std::strlen(value);
         if (length == 0) {
-            Text text;
             if (kEntryKinds[i].rule == ValueRule::version) {
-                report_.add(
-                    path_, number, Finding::bad_version,
-                    text.quoted(value, 0).words(" is no version, as dpkg says: version string is empty").text());
+                report_.add(path_, at, Finding::bad_version,
+                            {quoted(value), " is no version, as dpkg says: version string is empty"});
             } else {
-                report_.add(path_, number, Finding::empty_value,
-                            text.words("the value of ").words(key).words(" is empty").text());
+                report_.add(path_, at, Finding::empty_value, {"the value of ", key, " is empty"});
             }
             return;
         }
         if (has_control_byte(value, length)) {
-            Text text;
-            report_.add(path_, number, Finding::control_character,
-                        text.words("the value of ")
-                            .words(key)
-                            .words(" holds a control character, which --format refuses")
-                            .text());
+            report_.add(path_, at, Finding::control_character,
+                        {"the value of ", key, " holds a control character, which --format refuses"});
         }
         if (!is_utf8(value)) {
-            Text text;
-            report_.add(path_, number, Finding::not_utf8,
-                        text.words("the value of ").words(key).words(" is not valid UTF-8").text());
+            report_.add(path_, at, Finding::not_utf8, {"the value of ", key, " is not valid UTF-8"});
         }
         for (const bool at_end : {false, true}) {
             if (const char *space = hidden_space(value, length, at_end)) {
-                Text text;
-                report_.add(path_, number, Finding::invisible_space,
-                            text.words("the value of ")
-                                .words(key)
-                                .words(at_end ? " ends with " : " begins with ")
-                                .words(space)
-                                .words(", which readers keep and no one sees")
-                                .text());
+                report_.add(path_, at, Finding::invisible_space,
+                            {"the value of ", key, at_end ? " ends with " : " begins with ", space,
+                             ", which readers keep and no one sees"});
             }
         }
         if (kEntryKinds[i].rule == ValueRule::version) {
@@ -363,12 +346,9 @@ class FileCheck {
             const VersionSyntax syntax = parse_version(value, &version, &why);
             if (syntax != VersionSyntax::good) {
                 const bool refused = syntax == VersionSyntax::refused;
-                Text text;
-                report_.add(path_, number, refused ? Finding::bad_version : Finding::version_warning,
-                            text.quoted(value, length)
-                                .words(refused ? " is no version, as dpkg says: " : " is a version dpkg warns of: ")
-                                .words(why)
-                                .text());
+                report_.add(
+                    path_, at, refused ? Finding::bad_version : Finding::version_warning,
+                    {quoted(value), refused ? " is no version, as dpkg says: " : " is a version dpkg warns of: ", why});
             }
         }
     }
@@ -381,15 +361,10 @@ class FileCheck {
         for (std::size_t i = 0; i < kEntryCount; ++i) {
             const char *key = kEntryKinds[i].key;
             if (entries_->lines[i] == 0 && pkg_reader::begins_entry(start, length, key)) {
-                Text text;
-                report_.add(path_, number, Finding::key_past_limit,
-                            text.quoted(start, std::strlen(key) + 1)
-                                .words(" at byte ")
-                                .number(offset + 1)
-                                .words(" is never read: readers read the first ")
-                                .number(kLineLimit)
-                                .words(" bytes of a line")
-                                .text());
+                report_.add(path_, {number, offset + 1}, Finding::key_past_limit,
+                            {quoted(start, std::strlen(key) + 1), " at byte ", pkginfo::number(offset + 1),
+                             " is never read: readers read the first ", pkginfo::number(kLineLimit),
+                             " bytes of a line"});
             }
         }
     }
@@ -399,16 +374,14 @@ class FileCheck {
     void missing(std::size_t i)
     {
         const char *key = kEntryKinds[i].key;
-        Text text;
-        report_.add(path_, 1, Finding::missing_entry, text.words("no ").words(key).words(" entry").text());
+        report_.add(path_, kWhole, Finding::missing_entry, {"no ", key, " entry"});
         const NearMiss &miss = near_misses_[i];
         if (miss.line != 0) {
             std::size_t shown = 0;
-            const char *why = near_miss(miss.start, miss.length, key, &shown);
-            Text explained;
-            report_.add(
-                path_, miss.line, Finding::near_miss,
-                explained.quoted(miss.start, shown).words(" is no ").words(key).words(" entry: ").words(why).text());
+            std::size_t key_at = 0;
+            const char *why = near_miss(miss.start, miss.length, key, &shown, &key_at);
+            report_.add(path_, {miss.line, key_at + 1}, Finding::near_miss,
+                        {quoted(miss.start, shown), " is no ", key, " entry: ", why});
         }
     }
 

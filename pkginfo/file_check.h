@@ -10,11 +10,12 @@
 
 namespace pkginfo {
 
-// Each key's first entry as the readers give it, and its line; 0 where
-// the file has none.
+// Each key's first entry as the readers give it, its line (0 where the
+// file has none) and the column its value begins at.
 struct CheckedEntries {
     Value values[kEntryCount];
     std::size_t lines[kEntryCount];
+    std::size_t columns[kEntryCount];
 };
 
 // Reports to `report` what the readers will not see in the `size` bytes

@@ -13,24 +13,45 @@ namespace {
 // command's.
 const char *help_subcommand;
 
-// Writes `datum` as `quoting` asks; a long one keeps its start and its
+// Writes `part`, a datum, as it asks; a long one keeps its start and its
 // end, where a path's file name is.
-void put_datum(const char *datum, Part::Quoting quoting)
+void put_datum(const Part &part, std::FILE *out)
 {
     constexpr std::size_t kKept = 512;
     char shown[2 * kKept + 4];
-    const std::size_t length = std::strlen(datum);
+    const std::size_t length =
+        part.length == Part::kToItsEnd ? std::strlen(part.text) : strnlen(part.text, part.length);
     if (length >= sizeof shown) {
-        std::memcpy(shown, datum, kKept);
+        std::memcpy(shown, part.text, kKept);
         std::memcpy(shown + kKept, "...", 3);
-        std::memcpy(shown + kKept + 3, datum + length - kKept, kKept);
+        std::memcpy(shown + kKept + 3, part.text + length - kKept, kKept);
         shown[2 * kKept + 3] = '\0';
-        datum = shown;
+    } else {
+        std::memcpy(shown, part.text, length);
+        shown[length] = '\0';
     }
-    put_name(datum, quoting == Part::Quoting::always, stderr);
+    put_name(shown, part.kind == Part::Kind::quoted, out);
 }
 
 } // namespace
+
+void put_parts(std::initializer_list<Part> parts, std::FILE *out)
+{
+    for (const Part &part : parts) {
+        switch (part.kind) {
+        case Part::Kind::words:
+            std::fputs(part.text, out);
+            break;
+        case Part::Kind::quoted:
+        case Part::Kind::named:
+            put_datum(part, out);
+            break;
+        case Part::Kind::number:
+            std::fprintf(out, "%zu", part.number);
+            break;
+        }
+    }
+}
 
 void complain(std::initializer_list<Part> parts)
 {
@@ -40,13 +61,7 @@ void complain(std::initializer_list<Part> parts)
     // own: stdout holds whole lines whenever a message comes.
     std::fflush(stdout);
     std::fputs("pkginfo: ", stderr);
-    for (const Part &part : parts) {
-        if (part.quoting == Part::Quoting::none) {
-            std::fputs(part.text, stderr);
-        } else {
-            put_datum(part.text, part.quoting);
-        }
-    }
+    put_parts(parts, stderr);
     std::fputc('\n', stderr);
 }
 

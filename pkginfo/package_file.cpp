@@ -52,6 +52,12 @@ PackageFile::PackageFile(int dir, const char *name, const char *path) : path_(pa
     if (fd_ < 0 || fstat(fd_, &kind) != 0) {
         error_ = errno;
         status_ = error_ == ENOENT ? kNotThere : kFailure;
+        // What no open reads, a socket (ENXIO) or a device without its
+        // driver, is still no regular file.
+        if (fd_ < 0 && error_ != ENOENT && fstatat(dir, name, &kind, 0) == 0 && !S_ISREG(kind.st_mode)) {
+            refuse_kind(kind);
+            return;
+        }
         refusal_ = Refusal::cannot_open;
         reason_ = std::strerror(error_);
         return;
@@ -59,8 +65,7 @@ PackageFile::PackageFile(int dir, const char *name, const char *path) : path_(pa
     status_ = kFailure;
     size_ = static_cast<std::uint64_t>(kind.st_size);
     if (!S_ISREG(kind.st_mode)) {
-        refusal_ = Refusal::not_regular;
-        reason_ = S_ISDIR(kind.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+        refuse_kind(kind);
     } else if (static_cast<std::uint64_t>(kind.st_size) > kFileLimit) {
         refusal_ = Refusal::too_large;
         reason_ = kTooLarge;
@@ -70,6 +75,12 @@ PackageFile::PackageFile(int dir, const char *name, const char *path) : path_(pa
     } else {
         status_ = kSuccess;
     }
+}
+
+void PackageFile::refuse_kind(const struct stat &kind)
+{
+    refusal_ = Refusal::not_regular;
+    reason_ = S_ISDIR(kind.st_mode) ? std::strerror(EISDIR) : "not a regular file";
 }
 
 PackageFile::~PackageFile()

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <sys/stat.h>
 
 namespace pkginfo {
 
@@ -60,6 +61,9 @@ class PackageFile {
     const char *path() const { return path_; }
 
   private:
+    // Refuses the file, of the kind `kind`, as no regular file.
+    void refuse_kind(const struct stat &kind);
+
     const char *path_;
     int fd_ = -1;
     std::uint64_t size_ = 0;

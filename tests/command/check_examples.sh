@@ -80,12 +80,26 @@ fi
 prelude="pkginfo() { '$pkginfo' \"\$@\"; }"
 have_jq=1
 command -v jq >/dev/null || have_jq=0
+# run_example EXAMPLE BEFORE AFTER: runs EXAMPLE in busybox's ash between
+# the shell code BEFORE, which defines pkginfo, and AFTER, with a TMPDIR of
+# its own, which it must leave empty however it ends; its output in $out,
+# and its status.
+run_example() {
+    rm -rf "$work/tmp"
+    mkdir "$work/tmp"
+    run_example_status=0
+    out=$(TMPDIR=$work/tmp busybox ash -c "$2; . '$1'; $3" 2>&1) || run_example_status=$?
+    if [ -n "$(ls -A "$work/tmp")" ]; then
+        fail "$(basename "$1") left what it made in TMPDIR behind"
+    fi
+    return "$run_example_status"
+}
 for example in "$work"/*.sh; do
     if [ "$have_jq" -eq 0 ] && grep -q 'jq ' "$example"; then
         echo "skipped: $(basename "$example"): no jq here"
         continue
     fi
-    if ! out=$(busybox ash -c "set -eu; $prelude; . '$example'" 2>&1); then
+    if ! run_example "$example" "set -eu; $prelude" :; then
         fail "$(basename "$example") failed under set -eu:"
         sed 's/^/    /' "$example" >&2
         echo "  it printed: $out" >&2
@@ -102,7 +116,7 @@ for example in "$work"/*.sh; do
         continue
     fi
     listing=$((listing + 1))
-    if out=$(busybox ash -c "set -eu; $prelude; . '$example'" 2>&1); then
+    if run_example "$example" "set -eu; $prelude" :; then
         fail "$(basename "$example") succeeded with a broken package: $out"
     elif grep -q 'is at' "$example" && { [ -n "${out##*dsp-fw is at 2.1*}" ] || [ -n "${out##*net is at 1.0~rc1*}" ]; }; then
         fail "$(basename "$example") lost the good rows with a broken package: $out"
@@ -110,6 +124,18 @@ for example in "$work"/*.sh; do
 done
 [ "$listing" -ge 5 ] || fail "found $listing examples that list or check packages, not 5 or more"
 rm -r /tmp/sw/fp/3/0/broken
+
+# A check that fails, as the build steps' may: each example that checks
+# stops with its status, and leaves nothing behind.
+failing=0
+for example in "$work"/*.sh; do
+    grep -q ' check ' "$example" || continue
+    failing=$((failing + 1))
+    if run_example "$example" "set -eu; pkginfo() { case \" \$* \" in *' check '*) return 1 ;; esac; '$pkginfo' \"\$@\"; }" :; then
+        fail "$(basename "$example") went on past a failing check: $out"
+    fi
+done
+[ "$failing" -ge 3 ] || fail "found $failing examples that check, not 3 or more"
 
 # A package of the fp card in slot 3 that does not declare fp.
 put /tmp/sw/fp/3/0/stray/mount/.pkginfo "Name: stray
@@ -120,7 +146,7 @@ checked=0
 for example in "$work"/*.sh; do
     grep -q 'does not declare fp' "$example" || continue
     checked=$((checked + 1))
-    if out=$(busybox ash -c "$prelude; . '$example'; echo carried on" 2>&1) || [ -n "${out##*does not declare fp*}" ] ||
+    if run_example "$example" "$prelude" "echo carried on" || [ -n "${out##*does not declare fp*}" ] ||
         [ -z "${out##*carried on*}" ]; then
         fail "$(basename "$example") carried on past a package that does not declare fp: $out"
     fi

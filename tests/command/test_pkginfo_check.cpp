@@ -81,86 +81,87 @@ TEST(PkginfoCheck, EachFindingOfAFile)
         {"as_written", "# built 2026\r\n\r\nDescription: core\r\nName:   core \r \r\n.Version:\t1\r\n.CardTypes: fp", 0,
          ""},
         {"empty", "", 1,
-         "info:1: error: empty [empty]\ninfo:1: error: no Name entry [missing-entry]\n"
-         "info:1: error: no .Version entry [missing-entry]\ninfo:1: error: no .CardTypes entry [missing-entry]\n"},
+         "info:1:1: error: empty [empty]\ninfo:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:1: error: no .Version entry [missing-entry]\ninfo:1:1: error: no .CardTypes entry [missing-entry]\n"},
         {"missing_entries", "Name: core\n", 1,
-         "info:1: error: no .Version entry [missing-entry]\ninfo:1: error: no .CardTypes entry [missing-entry]\n"},
+         "info:1:1: error: no .Version entry [missing-entry]\ninfo:1:1: error: no .CardTypes entry [missing-entry]\n"},
         // A near miss explains the entry that is missing, and is just
         // another key beside the entry.
         {"blank_before_the_key", std::string(" Name: x\n") + kRest, 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: ' Name:' is no Name entry: a key begins its line [near-miss]\n"},
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:2: warning: ' Name:' is no Name entry: a key begins its line [near-miss]\n"},
         {"blank_before_the_key_beside_it", " Name: x\n" + good, 0, ""},
         {"no_break_space_before_the_key", std::string("\xc2\xa0Name: x\n") + kRest, 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: $'\\302\\240''Name:' is no Name entry: a no-break space begins the line [near-miss]\n"},
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:3: warning: $'\\302\\240''Name:' is no Name entry: a no-break space begins the line [near-miss]\n"},
         {"blank_before_the_colon", std::string("Name : x\n") + kRest, 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: 'Name :' is no Name entry: the colon follows the key at once [near-miss]\n"},
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:1: warning: 'Name :' is no Name entry: the colon follows the key at once [near-miss]\n"},
         {"blank_before_the_colon_beside_it", good + "Name : x\n", 0, ""},
         {"no_break_space_before_the_colon", std::string("Name\xc2\xa0: x\n") + kRest, 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: 'Name'$'\\302\\240'':' is no Name entry: a no-break space stands before the colon "
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:1: warning: 'Name'$'\\302\\240'':' is no Name entry: a no-break space stands before the colon "
          "[near-miss]\n"},
         {"latin1_no_break_space_before_the_colon", std::string("Name\xa0: x\n") + kRest, 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: 'Name'$'\\240'':' is no Name entry: a no-break space stands before the colon [near-miss]\n"},
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:1: warning: 'Name'$'\\240'':' is no Name entry: a no-break space stands before the colon "
+         "[near-miss]\n"},
         {"another_case", "NAME: x\n.version: 1\n.CardTypes: fp\n", 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: 'NAME:' is no Name entry: keys are matched in their case [near-miss]\n"
-         "info:1: error: no .Version entry [missing-entry]\n"
-         "info:2: warning: '.version:' is no .Version entry: keys are matched in their case [near-miss]\n"},
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:1: warning: 'NAME:' is no Name entry: keys are matched in their case [near-miss]\n"
+         "info:1:1: error: no .Version entry [missing-entry]\n"
+         "info:2:1: warning: '.version:' is no .Version entry: keys are matched in their case [near-miss]\n"},
         {"another_case_beside_it", good + "NAME: x\n.version: 1\n", 0, ""},
         // The first explains it.
         {"two_near_misses", "Name: core\n.VERSION: 1\nVersion: 2\n.CardTypes: fp\n", 1,
-         "info:1: error: no .Version entry [missing-entry]\n"
-         "info:2: warning: '.VERSION:' is no .Version entry: keys are matched in their case [near-miss]\n"},
+         "info:1:1: error: no .Version entry [missing-entry]\n"
+         "info:2:1: warning: '.VERSION:' is no .Version entry: keys are matched in their case [near-miss]\n"},
         {"no_dot", "Name: core\nVersion: 1\nCardTypes: fp\n", 1,
-         "info:1: error: no .Version entry [missing-entry]\n"
-         "info:2: warning: 'Version:' is no .Version entry: the key begins with a dot [near-miss]\n"
-         "info:1: error: no .CardTypes entry [missing-entry]\n"
-         "info:3: warning: 'CardTypes:' is no .CardTypes entry: the key begins with a dot [near-miss]\n"},
+         "info:1:1: error: no .Version entry [missing-entry]\n"
+         "info:2:1: warning: 'Version:' is no .Version entry: the key begins with a dot [near-miss]\n"
+         "info:1:1: error: no .CardTypes entry [missing-entry]\n"
+         "info:3:1: warning: 'CardTypes:' is no .CardTypes entry: the key begins with a dot [near-miss]\n"},
         // Debian's own lines below the entries, as real packages have them.
         {"no_dot_beside_it", good + "Version: 1\nCardTypes: fp\n", 0, ""},
         {"a_dot_too_many", std::string(".Name: core\n") + kRest, 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: '.Name:' is no Name entry: the key has one dot too many [near-miss]\n"},
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:1: warning: '.Name:' is no Name entry: the key has one dot too many [near-miss]\n"},
         {"a_dot_too_many_beside_it", ".Name: core\n" + good, 0, ""},
         {"equals", "Name: core\n.Version = 1.0\n.CardTypes: fp\n", 1,
-         "info:1: error: no .Version entry [missing-entry]\n"
-         "info:2: warning: '.Version =' is no .Version entry: a colon follows a key, not '=' [near-miss]\n"},
+         "info:1:1: error: no .Version entry [missing-entry]\n"
+         "info:2:1: warning: '.Version =' is no .Version entry: a colon follows a key, not '=' [near-miss]\n"},
         {"equals_beside_it", good + ".Version = 1.0\n", 0, ""},
         {"no_colon", std::string("Name core\n") + kRest, 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: 'Name' is no Name entry: a colon follows a key [near-miss]\n"},
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:1: warning: 'Name' is no Name entry: a colon follows a key [near-miss]\n"},
         {"no_colon_beside_it", "Name core\n" + good, 0, ""},
         {"second_entry", good + "\n.Version: 5\n", 0,
-         "info:5: warning: a second .Version entry, which readers never see: the first is on line 2 "
+         "info:5:1: warning: a second .Version entry, which readers never see: the first is on line 2 "
          "[duplicate-entry]\n"},
         {"value_cut", "Name: " + long_value + "\n" + kRest, 0,
-         "info:1: warning: the value of Name is cut to 249 bytes: readers read the first 255 bytes of a line, and "
+         "info:1:7: warning: the value of Name is cut to 249 bytes: readers read the first 255 bytes of a line, and "
          "this one has 306 [value-cut]\n"},
         {"blanks_past_the_limit", "Name: core" + std::string(300, ' ') + "\n" + kRest, 0, ""},
         // Text inside a line is no entry, but where a reader that cuts long
         // lines into pieces of 255 bytes would begin one.
         {"key_at_byte_100", "Name: core\n" + key_at_byte(100) + ".CardTypes: fp\n", 1,
-         "info:1: error: no .Version entry [missing-entry]\n"},
+         "info:1:1: error: no .Version entry [missing-entry]\n"},
         {"key_at_byte_251", "Name: core\n" + key_at_byte(251) + ".CardTypes: fp\n", 1,
-         "info:1: error: no .Version entry [missing-entry]\n"},
+         "info:1:1: error: no .Version entry [missing-entry]\n"},
         {"key_at_byte_256", "Name: core\n" + key_at_byte(256) + ".CardTypes: fp\n", 1,
-         "info:2: warning: '.Version:' at byte 256 is never read: readers read the first 255 bytes of a line "
-         "[key-past-limit]\ninfo:1: error: no .Version entry [missing-entry]\n"},
+         "info:2:256: warning: '.Version:' at byte 256 is never read: readers read the first 255 bytes of a line "
+         "[key-past-limit]\ninfo:1:1: error: no .Version entry [missing-entry]\n"},
         {"key_at_byte_322", "Name: core\n" + key_at_byte(322) + ".CardTypes: fp\n", 1,
-         "info:1: error: no .Version entry [missing-entry]\n"},
+         "info:1:1: error: no .Version entry [missing-entry]\n"},
         {"key_at_byte_511", "Name: core\n" + key_at_byte(511) + ".CardTypes: fp\n", 1,
-         "info:2: warning: '.Version:' at byte 511 is never read: readers read the first 255 bytes of a line "
-         "[key-past-limit]\ninfo:1: error: no .Version entry [missing-entry]\n"},
+         "info:2:511: warning: '.Version:' at byte 511 is never read: readers read the first 255 bytes of a line "
+         "[key-past-limit]\ninfo:1:1: error: no .Version entry [missing-entry]\n"},
         {"key_at_byte_256_after_the_entry", good + key_at_byte(256), 0, ""},
         {"nul_byte", std::string("Name: co\0re\n", 12) + kRest, 0,
-         "info:1: warning: the value of Name ends at a NUL byte: readers see 2 bytes of it [value-ends-at-nul]\n"},
+         "info:1:7: warning: the value of Name ends at a NUL byte: readers see 2 bytes of it [value-ends-at-nul]\n"},
         {"control_byte", "Name: co\x1bre\n.Version: 1\n.CardTypes: fp\tcc\n", 0,
-         "info:1: warning: the value of Name holds a control character, which --format refuses [control-character]\n"
-         "info:3: warning: the value of .CardTypes holds a control character, which --format refuses "
+         "info:1:7: warning: the value of Name holds a control character, which --format refuses [control-character]\n"
+         "info:3:13: warning: the value of .CardTypes holds a control character, which --format refuses "
          "[control-character]\n"},
         // The last C0 byte, and the first byte past them, which is none.
         {"unit_separator",
@@ -168,71 +169,72 @@ TEST(PkginfoCheck, EachFindingOfAFile)
                      " b c\n") +
              kRest,
          0,
-         "info:1: warning: the value of Name holds a control character, which --format refuses [control-character]\n"},
+         "info:1:7: warning: the value of Name holds a control character, which --format refuses "
+         "[control-character]\n"},
         {"not_utf8", std::string("Name: caf\xe9\n") + kRest, 0,
-         "info:1: warning: the value of Name is not valid UTF-8 [not-utf8]\n"},
+         "info:1:7: warning: the value of Name is not valid UTF-8 [not-utf8]\n"},
         {"version_refused", "Name: core\n.Version: 1.0-\n.CardTypes: fp\n", 1,
-         "info:2: error: '1.0-' is no version, as dpkg says: revision number is empty [bad-version]\n"},
+         "info:2:11: error: '1.0-' is no version, as dpkg says: revision number is empty [bad-version]\n"},
         // A finding quotes its datum whole, however long the finding.
         {"long_version_refused", "Name: core\n.Version: 1.0-" + std::string(240, 'r') + "-\n.CardTypes: fp\n", 1,
-         "info:2: error: '1.0-" + std::string(240, 'r') +
+         "info:2:11: error: '1.0-" + std::string(240, 'r') +
              "-' is no version, as dpkg says: revision number is empty [bad-version]\n"},
         // A NUL past the bytes readers read is no end of the value they
         // take: that ends at the line limit.
         {"nul_past_the_limit", "Name: " + std::string(260, 'n') + std::string(1, '\0') + "tail\n" + kRest, 0,
-         "info:1: warning: the value of Name is cut to 249 bytes: readers read the first 255 bytes of a line, and "
+         "info:1:7: warning: the value of Name is cut to 249 bytes: readers read the first 255 bytes of a line, and "
          "this one has 271 [value-cut]\n"},
         {"tab_before_the_key", std::string("\tName: x\n") + kRest, 1,
-         "info:1: error: no Name entry [missing-entry]\n"
-         "info:1: warning: $'\\t''Name:' is no Name entry: a key begins its line [near-miss]\n"},
-        {"prefix_of_the_key", std::string("Nam: x\n") + kRest, 1, "info:1: error: no Name entry [missing-entry]\n"},
+         "info:1:1: error: no Name entry [missing-entry]\n"
+         "info:1:2: warning: $'\\t''Name:' is no Name entry: a key begins its line [near-miss]\n"},
+        {"prefix_of_the_key", std::string("Nam: x\n") + kRest, 1, "info:1:1: error: no Name entry [missing-entry]\n"},
         // A key beginning the second piece of a line just past the limit.
         {"key_at_byte_256", std::string(255, 'x') + "Name: y\n" + kRest, 1,
-         "info:1: warning: 'Name:' at byte 256 is never read: readers read the first 255 bytes of a line "
-         "[key-past-limit]\ninfo:1: error: no Name entry [missing-entry]\n"},
+         "info:1:256: warning: 'Name:' at byte 256 is never read: readers read the first 255 bytes of a line "
+         "[key-past-limit]\ninfo:1:1: error: no Name entry [missing-entry]\n"},
         {"second_entry_after_line_1", good + "Name: again\n", 0,
-         "info:4: warning: a second Name entry, which readers never see: the first is on line 1 [duplicate-entry]\n"},
+         "info:4:1: warning: a second Name entry, which readers never see: the first is on line 1 [duplicate-entry]\n"},
         {"version_warned", "Name: core\n.Version: v1.0\n.CardTypes: fp\n", 0,
-         "info:2: warning: 'v1.0' is a version dpkg warns of: version number does not start with digit "
+         "info:2:11: warning: 'v1.0' is a version dpkg warns of: version number does not start with digit "
          "[version-warning]\n"},
         {"empty_version", "Name: core\n.Version:\n.CardTypes: fp\n", 1,
-         "info:2: error: '' is no version, as dpkg says: version string is empty [bad-version]\n"},
+         "info:2:10: error: '' is no version, as dpkg says: version string is empty [bad-version]\n"},
         {"all_empty", "Name:  \n.Version:\t\n.CardTypes:\n", 1,
-         "info:1: warning: the value of Name is empty [empty-value]\n"
-         "info:2: error: '' is no version, as dpkg says: version string is empty [bad-version]\n"
-         "info:3: warning: the value of .CardTypes is empty [empty-value]\n"},
+         "info:1:8: warning: the value of Name is empty [empty-value]\n"
+         "info:2:11: error: '' is no version, as dpkg says: version string is empty [bad-version]\n"
+         "info:3:12: warning: the value of .CardTypes is empty [empty-value]\n"},
         {"no_break_space_after_the_colon",
          std::string("Name:\xc2\xa0"
                      "core\n") +
              kRest,
          0,
-         "info:1: warning: the value of Name begins with U+00A0 NO-BREAK SPACE, which readers keep and no one sees "
+         "info:1:6: warning: the value of Name begins with U+00A0 NO-BREAK SPACE, which readers keep and no one sees "
          "[invisible-space]\n"},
         {"latin1_no_break_space_after_the_colon",
          std::string("Name:\xa0"
                      "core\n") +
              kRest,
          0,
-         "info:1: warning: the value of Name is not valid UTF-8 [not-utf8]\n"
-         "info:1: warning: the value of Name begins with byte 0xa0, Latin-1's NO-BREAK SPACE, which readers keep "
+         "info:1:6: warning: the value of Name is not valid UTF-8 [not-utf8]\n"
+         "info:1:6: warning: the value of Name begins with byte 0xa0, Latin-1's NO-BREAK SPACE, which readers keep "
          "and no one sees [invisible-space]\n"},
         {"narrow_no_break_space_at_the_end", "Name: core\n.Version: 1\n.CardTypes: fp\xe2\x80\xaf\n", 0,
-         "info:3: warning: the value of .CardTypes ends with U+202F NARROW NO-BREAK SPACE, which readers keep and "
+         "info:3:13: warning: the value of .CardTypes ends with U+202F NARROW NO-BREAK SPACE, which readers keep and "
          "no one sees [invisible-space]\n"},
         // What the eye cannot see.
         {"byte_order_mark", with_bom, 1,
-         "info:1: warning: a UTF-8 byte-order mark begins the file and hides the Name entry of line 1 from "
-         "readers [byte-order-mark]\ninfo:1: error: no Name entry [missing-entry]\n"},
+         "info:1:1: warning: a UTF-8 byte-order mark begins the file and hides the Name entry of line 1 from "
+         "readers [byte-order-mark]\ninfo:1:1: error: no Name entry [missing-entry]\n"},
         {"byte_order_mark_crlf", with_bom_crlf, 1,
-         "info:1: warning: a UTF-8 byte-order mark begins the file and hides the Name entry of line 1 from "
-         "readers [byte-order-mark]\ninfo:1: error: no Name entry [missing-entry]\n"},
+         "info:1:1: warning: a UTF-8 byte-order mark begins the file and hides the Name entry of line 1 from "
+         "readers [byte-order-mark]\ninfo:1:1: error: no Name entry [missing-entry]\n"},
         {"byte_order_mark_before_a_comment", "\xef\xbb\xbf# core\n" + good, 0,
-         "info:1: warning: a UTF-8 byte-order mark begins the file [byte-order-mark]\n"},
+         "info:1:1: warning: a UTF-8 byte-order mark begins the file [byte-order-mark]\n"},
         {"cr_only", cr_only, 1,
-         "info:1: warning: a carriage return without a line feed ends a line: readers take what follows for more "
+         "info:1:1: warning: a carriage return without a line feed ends a line: readers take what follows for more "
          "of line 1 [cr-line-ends]\n"
-         "info:1: warning: the value of Name holds a control character, which --format refuses [control-character]\n"
-         "info:1: error: no .Version entry [missing-entry]\ninfo:1: error: no .CardTypes entry [missing-entry]\n"},
+         "info:1:7: warning: the value of Name holds a control character, which --format refuses [control-character]\n"
+         "info:1:1: error: no .Version entry [missing-entry]\ninfo:1:1: error: no .CardTypes entry [missing-entry]\n"},
     };
     const FixtureDir dir;
     for (const auto &c : cases) {
@@ -306,10 +308,10 @@ TEST(PkginfoCheck, AFileIsCheckedAloneOfTheOneBefore)
     dir.write("ends-in-a-key", "Name");
     const CommandResult got = check_in(dir, {"before", "ends-in-a-key"});
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.out, "ends-in-a-key:1: error: no Name entry [missing-entry]\n"
-                       "ends-in-a-key:1: warning: 'Name' is no Name entry: a colon follows a key [near-miss]\n"
-                       "ends-in-a-key:1: error: no .Version entry [missing-entry]\n"
-                       "ends-in-a-key:1: error: no .CardTypes entry [missing-entry]\n");
+    EXPECT_EQ(got.out, "ends-in-a-key:1:1: error: no Name entry [missing-entry]\n"
+                       "ends-in-a-key:1:1: warning: 'Name' is no Name entry: a colon follows a key [near-miss]\n"
+                       "ends-in-a-key:1:1: error: no .Version entry [missing-entry]\n"
+                       "ends-in-a-key:1:1: error: no .CardTypes entry [missing-entry]\n");
 }
 
 TEST(PkginfoCheck, WhatCannotBeReadIsAnError)
@@ -355,13 +357,13 @@ TEST(PkginfoCheck, StatusesAsACompilersAndTheCount)
     dir.write("warned", "Name: core\n.Version: v1\n.CardTypes: fp\n");
     dir.write("wrong", "Name: x\n");
     const std::string warning =
-        "warned:2: warning: 'v1' is a version dpkg warns of: version number does not start with digit "
+        "warned:2:11: warning: 'v1' is a version dpkg warns of: version number does not start with digit "
         "[version-warning]\n";
     const std::string as_error =
-        "warned:2: error: 'v1' is a version dpkg warns of: version number does not start with digit "
+        "warned:2:11: error: 'v1' is a version dpkg warns of: version number does not start with digit "
         "[version-warning]\n";
     const std::string wrong =
-        "wrong:1: error: no .Version entry [missing-entry]\nwrong:1: error: no .CardTypes entry [missing-entry]\n";
+        "wrong:1:1: error: no .Version entry [missing-entry]\nwrong:1:1: error: no .CardTypes entry [missing-entry]\n";
     const struct {
         std::vector<std::string> args;
         int status;
@@ -378,7 +380,8 @@ TEST(PkginfoCheck, StatusesAsACompilersAndTheCount)
         {{"--werror", "good", "warned", "wrong"}, 1, as_error + wrong, "pkginfo: 3 errors and 0 warnings in 3 files\n"},
         {{"--json", "--werror", "warned", "good"},
          1,
-         "{\"path\":\"warned\",\"line\":2,\"severity\":\"error\",\"code\":\"version-warning\",\"text\":\"'v1' is a "
+         "{\"path\":\"warned\",\"line\":2,\"column\":11,\"severity\":\"error\",\"code\":\"version-warning\",\"text\":"
+         "\"'v1' is a "
          "version dpkg warns of: version number does not start with digit\"}\n",
          "pkginfo: 1 error and 0 warnings in 2 files\n"},
         {{"--ignore", "version-warning", "--werror", "warned", "good"}, 0, "", ""},
@@ -425,7 +428,7 @@ TEST(PkginfoCheck, AFindingNamesItsFileAsGiven)
     for (std::size_t i = 0; i < std::size(names); ++i) {
         dir.write(names[i], "Name: x\n.Version: 1\n");
         args.push_back(names[i]);
-        out += std::string(shown[i]) + ":1: error: no .CardTypes entry [missing-entry]\n";
+        out += std::string(shown[i]) + ":1:1: error: no .CardTypes entry [missing-entry]\n";
     }
     for (const char *locale : {"C", "C.UTF-8"}) {
         RunOptions options;
@@ -446,19 +449,19 @@ TEST(PkginfoCheck, JsonReadBackByAParser)
     const FixtureDir dir;
     dir.write("info", "name: core\n.Version: 1 2\n");
     const CommandResult got = run_shell(
-        {"sh"},
-        "cd " + sh_quoted(dir.path(".")) +
-            " && pkginfo check --json info missing | python3 -c 'import json, sys\n"
-            "for line in sys.stdin.buffer:\n"
-            "    d = json.loads(line)\n"
-            "    print(\"|\".join(str(d[k]) for k in (\"path\", \"line\", \"severity\", \"code\", \"text\")))'");
+        {"sh"}, "cd " + sh_quoted(dir.path(".")) +
+                    " && pkginfo check --json info missing | python3 -c 'import json, sys\n"
+                    "for line in sys.stdin.buffer:\n"
+                    "    d = json.loads(line)\n"
+                    "    print(\"|\".join(str(d[k]) for k in (\"path\", \"line\", \"column\", \"severity\", \"code\", "
+                    "\"text\")))'");
     EXPECT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(got.out,
-              "info|2|error|bad-version|'1 2' is no version, as dpkg says: version string has embedded spaces\n"
-              "info|1|error|missing-entry|no Name entry\n"
-              "info|1|warning|near-miss|'name:' is no Name entry: keys are matched in their case\n"
-              "info|1|error|missing-entry|no .CardTypes entry\n"
-              "missing|None|error|cannot-read|No such file or directory\n");
+              "info|2|11|error|bad-version|'1 2' is no version, as dpkg says: version string has embedded spaces\n"
+              "info|1|1|error|missing-entry|no Name entry\n"
+              "info|1|1|warning|near-miss|'name:' is no Name entry: keys are matched in their case\n"
+              "info|1|1|error|missing-entry|no .CardTypes entry\n"
+              "missing|None|None|error|cannot-read|No such file or directory\n");
 }
 
 // The tree: what list passes over is reported, a package removed while the
@@ -501,21 +504,21 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
 {
     const std::string fp0 =
         "root/tmp/sw/fp/0/0/a-file: warning: a file where the layout has a package's directory [off-layout]\n"
-        "root/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .Version entry [missing-entry]\n"
-        "root/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+        "root/tmp/sw/fp/0/0/broken/mount/.pkginfo:1:1: error: no .Version entry [missing-entry]\n"
+        "root/tmp/sw/fp/0/0/broken/mount/.pkginfo:1:1: error: no .CardTypes entry [missing-entry]\n"
         "root/tmp/sw/fp/0/0/mount-file: warning: a file where the layout has the package's mount directory "
         "[off-layout]\n"
         "root/tmp/sw/fp/0/0/no-file/mount/.pkginfo: error: a package's directory without its file [missing-file]\n"
         "root/tmp/sw/fp/0/0/rp_boot: warning: not where the locator puts a package's file [off-layout]\n"
         "root/tmp/sw/fp/0/0/tab\\x09name: error: the package's name holds a control character: list --format leaves "
         "it out, and list --shell too where it is a line feed [unprintable-name]\n"
-        "root/tmp/sw/fp/0/0/tab\\x09name/mount/.pkginfo:1: warning: the Name 'tab name' is not the name of the "
+        "root/tmp/sw/fp/0/0/tab\\x09name/mount/.pkginfo:1:7: warning: the Name 'tab name' is not the name of the "
         "package's directory, 'tab'$'\\t''name' [name-mismatch]\n";
     const std::string fp2 =
-        "root/tmp/sw/fp/2/0/no-types/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
-        "root/tmp/sw/fp/2/0/renamed/mount/.pkginfo:1: warning: the Name 'other' is not the name of the package's "
+        "root/tmp/sw/fp/2/0/no-types/mount/.pkginfo:1:1: error: no .CardTypes entry [missing-entry]\n"
+        "root/tmp/sw/fp/2/0/renamed/mount/.pkginfo:1:7: warning: the Name 'other' is not the name of the package's "
         "directory, 'renamed' [name-mismatch]\n"
-        "root/tmp/sw/fp/2/0/undeclared/mount/.pkginfo:3: warning: the .CardTypes 'cc, rp' do not name fp, the card "
+        "root/tmp/sw/fp/2/0/undeclared/mount/.pkginfo:3:13: warning: the .CardTypes 'cc, rp' do not name fp, the card "
         "type the package is installed under [card-type-undeclared]\n";
     const struct {
         std::vector<std::string> operands;
@@ -525,8 +528,8 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
     } cases[] = {
         {{},
          1,
-         "root/.pkginfo:1: error: no .Version entry [missing-entry]\n"
-         "root/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+         "root/.pkginfo:1:1: error: no .Version entry [missing-entry]\n"
+         "root/.pkginfo:1:1: error: no .CardTypes entry [missing-entry]\n"
          "" + fp0 +
              fp2 +
              "root/tmp/sw/fp/x: warning: no decimal number, which a card's number is [off-layout]\n"
@@ -544,7 +547,8 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
          1,
          "root/tmp/sw/fp/33: error: no card fp 33 in root/tmp/sw [absent-card]\n",
          "pkginfo: no card fp 33 in root/tmp/sw\n"},
-        {{"--ignore", "absent-card", "cc", "1", "2"}, 1, "", "pkginfo: no card cc 1 2 in root/tmp/sw\n"},
+        // Passed over, it is neither said nor counted.
+        {{"--ignore", "absent-card", "cc", "1", "2"}, 0, "", ""},
         // Not a card type: a file of that name, which is not there.
         {{"./fp"}, 1, "./fp: error: No such file or directory [cannot-read]\n", ""},
         {{"fp", "0", "0", "core"}, 2, "", "pkginfo: too many operands\npkginfo: try 'pkginfo check --help'\n"},
@@ -562,6 +566,45 @@ TEST_F(PkginfoCheckTree, WhatListPassesOverIsReported)
 
 // With no tree at all, a whole check is an error, where list lists
 // nothing; a card is absent as ever.
+// Every finding of the tree that --ignore names is passed over: neither
+// printed nor said nor counted in the status.
+TEST_F(PkginfoCheckTree, IgnoredTreeFindingsAreNeitherPrintedNorCounted)
+{
+    const struct {
+        const char *codes;
+        std::vector<std::string> operands;
+        int status; // with the codes passed over
+    } cases[] = {
+        {"off-layout", {}, 1},
+        {"missing-file", {"fp", "0", "0"}, 1},
+        {"unprintable-name", {"fp", "0", "0"}, 1},
+        {"missing-entry,missing-file,unprintable-name", {"fp", "0", "0"}, 0},
+        {"name-mismatch", {"fp", "2"}, 1},
+        {"card-type-undeclared,missing-entry", {"fp", "2"}, 0},
+        {"absent-card", {"fp", "33"}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codes);
+        std::vector<std::string> args = {"check"};
+        args.insert(args.end(), c.operands.begin(), c.operands.end());
+        const CommandResult all = run(args);
+        args.insert(args.begin() + 1, {"--ignore", c.codes});
+        const CommandResult passed_over = run(args);
+        std::string kept;
+        bool dropped = false;
+        for (const std::string &line : lines_of(all.out)) {
+            const std::string code = line.substr(line.rfind('[') + 1, line.size() - line.rfind('[') - 2);
+            const bool ignored = ("," + std::string(c.codes) + ",").find("," + code + ",") != std::string::npos;
+            dropped = dropped || ignored;
+            kept += ignored ? "" : line + "\n";
+        }
+        EXPECT_TRUE(dropped) << "no finding of " << c.codes << " to pass over:\n" << all.out;
+        EXPECT_EQ(passed_over.out, kept);
+        EXPECT_EQ(passed_over.status, c.status);
+        EXPECT_EQ(passed_over.err.find("no card"), std::string::npos) << passed_over.err;
+    }
+}
+
 // The tree at its edges: a boot packages' file that no reader can read
 // is reported, never passed over; a control byte ending a package's name
 // is found; and a card of many subslots whose packages all lack their
@@ -579,6 +622,7 @@ TEST_F(PkginfoCheckTree, TheTreeAtItsEdges)
          "root/.pkginfo: error: not a regular file [not-a-regular-file]\n"},
         {"a directory", [](const std::string &path) { return mkdir(path.c_str(), 0755) == 0; },
          "root/.pkginfo: error: Is a directory [not-a-regular-file]\n"},
+        {"a socket", make_socket, "root/.pkginfo: error: not a regular file [not-a-regular-file]\n"},
     };
     for (const auto &c : boots) {
         SCOPED_TRACE(c.what);
@@ -628,13 +672,14 @@ TEST_F(PkginfoCheckTree, AMissingTreeIsAnError)
     } cases[] = {
         {{"check"},
          1,
-         "root/.pkginfo:1: error: no .Version entry [missing-entry]\n"
-         "root/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+         "root/.pkginfo:1:1: error: no .Version entry [missing-entry]\n"
+         "root/.pkginfo:1:1: error: no .CardTypes entry [missing-entry]\n"
          "root/tmp/sw: error: no software tree to check [missing-tree]\n",
          ""},
         {{"check", "--json", "--ignore", "missing-entry"},
          1,
-         "{\"path\":\"root/tmp/sw\",\"line\":null,\"severity\":\"error\",\"code\":\"missing-tree\",\"text\":\"no "
+         "{\"path\":\"root/tmp/"
+         "sw\",\"line\":null,\"column\":null,\"severity\":\"error\",\"code\":\"missing-tree\",\"text\":\"no "
          "software "
          "tree to check\"}\n",
          ""},
@@ -730,7 +775,7 @@ TEST(PkginfoCheck, ReadsAsTheReadersRead)
             for (std::size_t k = 0; k < keys.size(); ++k) {
                 char value[256];
                 const int code = readers[k](path.c_str(), value, sizeof value);
-                const bool said_missing = found.find(std::string(":1: error: no ") + keys[k] +
+                const bool said_missing = found.find(std::string(":1:1: error: no ") + keys[k] +
                                                      " entry [missing-entry]\n") != std::string::npos;
                 EXPECT_EQ(code == ENOENT, said_missing) << keys[k];
                 missing_agreed += (code == ENOENT) == said_missing ? 1 : 0;
@@ -738,9 +783,17 @@ TEST(PkginfoCheck, ReadsAsTheReadersRead)
                 if (code != 0 || author.line == 0) {
                     continue;
                 }
-                const std::string at = ":" + std::to_string(author.line) + ": warning: the value of " + keys[k];
-                const bool said_lost = found.find(at + " is cut") != std::string::npos ||
-                                       found.find(at + " ends at a NUL") != std::string::npos;
+                // At the line, whatever the column.
+                const std::string at = ":" + std::to_string(author.line) + ":";
+                const std::string lost = ": warning: the value of " + std::string(keys[k]);
+                bool said_lost = false;
+                for (std::size_t line = found.find(at); line != std::string::npos; line = found.find(at, line + 1)) {
+                    const std::size_t text = found.find(lost, line);
+                    const std::size_t end = found.find('\n', line);
+                    said_lost =
+                        said_lost || (text < end && (found.compare(text + lost.size(), 7, " is cut") == 0 ||
+                                                     found.compare(text + lost.size(), 14, " ends at a NUL") == 0));
+                }
                 EXPECT_EQ(author.value != value, said_lost)
                     << keys[k] << ": written " << hex(author.value) << ", read " << hex(value);
                 lost_agreed += (author.value != value) == said_lost ? 1 : 0;

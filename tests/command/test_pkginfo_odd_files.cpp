@@ -12,10 +12,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -53,6 +56,8 @@ const OddFile kOddFiles[] = {
      2, "not a regular file"},
     {"link_to_dev_zero", [](const std::string &path) { return symlink("/dev/zero", path.c_str()) == 0; }, 2,
      "not a regular file"},
+    // No open reads a socket: it fails with ENXIO.
+    {"socket", make_socket, 2, "not a regular file"},
     // What /dev/stdin is, where the system makes it: this process's input.
     {"link_to_stdin", [](const std::string &path) { return symlink("/proc/self/fd/0", path.c_str()) == 0; }, 2,
      "not a regular file"},

@@ -153,7 +153,7 @@ TEST_F(PkginfoRoot, FindingsAndMessagesNameThePathsOnDisk)
     ASSERT_TRUE(lay_dir("/tmp/sw/fp/0/0/no-file"));
     const CommandResult checked = run({"check", "fp", "0"});
     EXPECT_EQ(checked.status, 1);
-    EXPECT_EQ(checked.out, "root/tmp/sw/fp/0/0/broken/mount/.pkginfo:1: error: no .CardTypes entry [missing-entry]\n"
+    EXPECT_EQ(checked.out, "root/tmp/sw/fp/0/0/broken/mount/.pkginfo:1:1: error: no .CardTypes entry [missing-entry]\n"
                            "root/tmp/sw/fp/0/0/no-file/mount/.pkginfo: error: a package's directory without its file "
                            "[missing-file]\n");
     const CommandResult absent = run({"check", "cc", "4"});

@@ -1,7 +1,10 @@
 #include "files.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 bool write_file(const std::string &path, const std::string &contents, int flags)
@@ -60,4 +63,22 @@ std::vector<std::string> terminal_lines_of(const std::string &text)
         }
     }
     return lines;
+}
+
+// A socket's path is short: it is named through its directory's descriptor.
+bool make_socket(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const int dir = open(path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const int length =
+        std::snprintf(address.sun_path, sizeof address.sun_path, "/proc/self/fd/%d/%s", dir, path.c_str() + slash + 1);
+    const bool bound = dir >= 0 && sock >= 0 && length > 0 &&
+                       static_cast<std::size_t>(length) < sizeof address.sun_path &&
+                       bind(sock, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    close(sock);
+    close(dir);
+    return bound;
 }

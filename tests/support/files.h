@@ -13,6 +13,10 @@
 // cannot.
 bool write_file(const std::string &path, const std::string &contents, int flags = O_TRUNC);
 
+// Makes a Unix socket at `path`, bound and closed; false, errno telling
+// why, where it cannot.
+bool make_socket(const std::string &path);
+
 // The lines of `text`, the last one too where no line feed ends it.
 std::vector<std::string> lines_of(const std::string &text);
 
