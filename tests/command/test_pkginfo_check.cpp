@@ -440,6 +440,57 @@ TEST(PkginfoCheck, AFindingNamesItsFileAsGiven)
     }
 }
 
+// An editor's reading of the lines, Emacs's compilation-mode: the file,
+// the line and the column each finding names, for names that hold blanks,
+// quotes, UTF-8 and colons, as it reads gcc's own diagnostics for a file
+// of the same name.  A name that holds a colon and digits is as ambiguous
+// in gcc's form as in check's, and is held to be read as gcc's is.
+TEST(PkginfoCheck, EditorsReadTheLinesAsGccs)
+{
+    const char *const kReader = "(require 'compile)"
+                                "(with-current-buffer (find-file-noselect (car command-line-args-left))"
+                                "  (compilation-mode) (compilation--ensure-parse (point-max)) (goto-char (point-min))"
+                                "  (while (not (eobp))"
+                                "    (let ((msg (get-text-property (point) 'compilation-message)))"
+                                "      (if (not msg) (princ \"none\\n\")"
+                                "        (let ((loc (compilation--message->loc msg)))"
+                                "          (princ (format \"%s|%s|%s\\n\" (caar (compilation--loc->file-struct loc))"
+                                "                         (compilation--loc->line loc) (compilation--loc->col loc))))))"
+                                "    (forward-line 1)))";
+    if (run_shell({"sh"}, "command -v emacs >/dev/null && command -v gcc >/dev/null").status != 0) {
+        GTEST_SKIP() << "no emacs and gcc here, to read check's lines and gcc's as an editor reads them";
+    }
+    const FixtureDir dir;
+    dir.write("reader.el", kReader);
+    const struct {
+        const char *name;
+        bool ambiguous; // a colon and digits: read wrong in gcc's form too
+    } cases[] = {{"plain", false}, {"my file", false}, {"it's", false}, {"q\"uote", false}, {"na\xc3\xafve", false},
+                 {"a:b", false},   {"a b:c d", false}, {"a:1", true},   {"x:12:y", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        // A warning at line 2, column 11 (the value of .Version); gcc's
+        // error at line 2, column 9.
+        dir.write("package", "Name: core\n.Version: v1\n.CardTypes: fp\n");
+        const CommandResult ours = run_shell({"sh"}, "cd " + sh_quoted(dir.path(".")) + " && mv package " +
+                                                         sh_quoted(name) + " && pkginfo check " + sh_quoted(name) +
+                                                         " >check.out; emacs --batch -Q -l reader.el check.out");
+        dir.write(name, "int x;\nint y = ;\n");
+        const CommandResult gccs =
+            run_shell({"sh"}, "cd " + sh_quoted(dir.path(".")) +
+                                  " && LC_ALL=C gcc -x c -fsyntax-only "
+                                  "-fno-diagnostics-show-caret " +
+                                  sh_quoted(name) + " 2>gcc.out; emacs --batch -Q -l reader.el gcc.out");
+        ASSERT_EQ(ours.status, 0) << ours.err;
+        ASSERT_EQ(gccs.status, 0) << gccs.err;
+        EXPECT_EQ(ours.out == name + "|2|11\n", gccs.out == name + "|2|9\n")
+            << "check's: " << ours.out << "gcc's: " << gccs.out;
+        EXPECT_EQ(ours.out == name + "|2|11\n", !c.ambiguous) << ours.out;
+        ASSERT_EQ(unlink(dir.path(name).c_str()), 0);
+    }
+}
+
 // JSON keeps its keys: a line, null only for a file that cannot be read.
 TEST(PkginfoCheck, JsonReadBackByAParser)
 {
