@@ -75,14 +75,15 @@ bool declares(const char *card_types, const char *type)
 // The packages of the tree, and what a listing passes over.
 class TreeCheck final : public TreeWalk {
   public:
-    TreeCheck(const Request &request, Report &report) : TreeWalk(request.filter, request.root), report_(report) {}
+    TreeCheck(const Request &request, Report &report) : TreeWalk(request.filter), report_(report) {}
 
     std::size_t files() const { return files_; }
 
   private:
-    void package(Record *record, const char *path, FileAt at) override
+    void package(Record *record, const char *path, const FileAt &at) override
     {
-        const PackageFile file(at.dir, at.name, record->path);
+        const PackageFile file(at);
+        record->path = file.path();
         if (path == nullptr) {
             // The boot packages' file is there or not.
             if (file.status() != kNotThere) {
@@ -97,11 +98,12 @@ class TreeCheck final : public TreeWalk {
             package_file(*record, path, file);
             return;
         }
-        // Not where the walk found its package: its directory, held open,
-        // tells whether the package was removed whole since it was listed
-        // (passed over, however it is renamed meanwhile) or is there
-        // without its file.
-        const int dir = openat(at.dir, record->package, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // Not where the walk found its package: its directory, below the
+        // subslot's, which the walk holds, tells whether the package was
+        // removed whole since it was listed (passed over, however it is
+        // renamed meanwhile) or is there without its file.
+        PathBuffer shown;
+        const int dir = open_in_root(at.dir, record->package, O_RDONLY | O_DIRECTORY, shown);
         if (dir < 0 && errno == ENOENT) {
             return;
         }
@@ -114,9 +116,10 @@ class TreeCheck final : public TreeWalk {
             }
             return;
         }
-        const PackageFile again(dir, pkg_layout::kTail, record->path);
+        const PackageFile again(FileAt{TreeDir{dir, shown, at.dir.in_image}, pkg_layout::kTail});
+        record->path = again.path();
         if (again.status() == kNotThere) {
-            report_.add(record->path, kNowhere, Finding::missing_file, {"a package's directory without its file"});
+            report_.add(again.path(), kNowhere, Finding::missing_file, {"a package's directory without its file"});
         } else if (again.error() == ENOTDIR) {
             off_layout(path, "a file where the layout has the package's mount directory");
         } else {

@@ -54,8 +54,8 @@ void Report::summary(std::size_t files) const
     if (files < 2 || errors_ + warnings_ == 0) {
         return;
     }
-    complain({number(errors_), errors_ == 1 ? " error and " : " errors and ", number(warnings_),
-              warnings_ == 1 ? " warning in " : " warnings in ", number(files), " files"});
+    complain({decimal(errors_), errors_ == 1 ? " error and " : " errors and ", decimal(warnings_),
+              warnings_ == 1 ? " warning in " : " warnings in ", decimal(files), " files"});
 }
 
 } // namespace pkginfo

@@ -265,7 +265,7 @@ class FileCheck {
                 report_.add(path_, {number, 1}, Finding::cr_line_ends,
                             {"a carriage return without a line feed ends a line: readers take what follows for more "
                              "of line ",
-                             pkginfo::number(number)});
+                             decimal(number)});
                 return;
             }
         }
@@ -279,7 +279,7 @@ class FileCheck {
         if (entries_->lines[i] != 0) {
             report_.add(path_, {number, 1}, Finding::duplicate_entry,
                         {"a second ", key, " entry, which readers never see: the first is on line ",
-                         pkginfo::number(entries_->lines[i])});
+                         decimal(entries_->lines[i])});
             return;
         }
         entries_->lines[i] = number;
@@ -295,14 +295,14 @@ class FileCheck {
         if (read_length != static_cast<std::size_t>(written_end - written_begin) ||
             std::memcmp(read, written_begin, read_length) != 0) {
             if (std::memchr(start + key_length + 1, '\0', examined - key_length - 1) != nullptr) {
-                report_.add(path_, at_value, Finding::value_ends_at_nul,
-                            {"the value of ", key, " ends at a NUL byte: readers see ", pkginfo::number(read_length),
-                             " bytes of it"});
+                report_.add(
+                    path_, at_value, Finding::value_ends_at_nul,
+                    {"the value of ", key, " ends at a NUL byte: readers see ", decimal(read_length), " bytes of it"});
             } else {
                 report_.add(path_, at_value, Finding::value_cut,
-                            {"the value of ", key, " is cut to ", pkginfo::number(read_length),
-                             " bytes: readers read the first ", pkginfo::number(kLineLimit),
-                             " bytes of a line, and this one has ", pkginfo::number(length)});
+                            {"the value of ", key, " is cut to ", decimal(read_length),
+                             " bytes: readers read the first ", decimal(kLineLimit),
+                             " bytes of a line, and this one has ", decimal(length)});
             }
         }
         char *value = entries_->values[i];
@@ -362,9 +362,8 @@ class FileCheck {
             const char *key = kEntryKinds[i].key;
             if (entries_->lines[i] == 0 && pkg_reader::begins_entry(start, length, key)) {
                 report_.add(path_, {number, offset + 1}, Finding::key_past_limit,
-                            {quoted(start, std::strlen(key) + 1), " at byte ", pkginfo::number(offset + 1),
-                             " is never read: readers read the first ", pkginfo::number(kLineLimit),
-                             " bytes of a line"});
+                            {quoted(start, std::strlen(key) + 1), " at byte ", decimal(offset + 1),
+                             " is never read: readers read the first ", decimal(kLineLimit), " bytes of a line"});
             }
         }
     }

@@ -56,8 +56,8 @@ inline Part named(const char *datum)
     return {datum, Part::kToItsEnd, Part::Kind::named};
 }
 
-// `value` in decimal.
-inline Part number(std::size_t value)
+// `value`, a number, in decimal.
+inline Part decimal(std::size_t value)
 {
     Part part{"", Part::kToItsEnd, Part::Kind::number};
     part.number = value;

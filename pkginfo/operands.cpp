@@ -3,6 +3,8 @@
 #include "messages.h"
 #include "pkg_utils.h"
 
+#include <bsd/string.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +63,7 @@ Status read_identity(char **operands, Request *request)
         return kFailure;
     }
     request->boot = std::strcmp(located, pkg_layout::kBootPath) == 0;
+    strlcpy(request->layout, located, sizeof request->layout);
     if (!place_under(request->root, located, request->located)) {
         complain({named(request->root), ": ", std::strerror(ENAMETOOLONG)});
         return kFailure;

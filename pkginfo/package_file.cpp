@@ -43,18 +43,20 @@ const char *standard_stream_of(const struct stat &kind, int fd)
 
 } // namespace
 
-PackageFile::PackageFile(const char *path) : PackageFile(AT_FDCWD, path, path) {}
+PackageFile::PackageFile(const char *path) : PackageFile(FileAt{as_named(), path}) {}
 
-PackageFile::PackageFile(int dir, const char *name, const char *path) : path_(path)
+PackageFile::PackageFile(const FileAt &at)
+    // Opened from no directory of its own, as named, it is printed so.
+    : path_(at.dir.in_image || *at.dir.shown != '\0' ? shown_ : at.name)
 {
-    fd_ = openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd_ = open_in_root(at.dir, at.name, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, shown_);
     struct stat kind {};
     if (fd_ < 0 || fstat(fd_, &kind) != 0) {
         error_ = errno;
         status_ = error_ == ENOENT ? kNotThere : kFailure;
         // What no open reads, a socket (ENXIO) or a device without its
         // driver, is still no regular file.
-        if (fd_ < 0 && error_ != ENOENT && fstatat(dir, name, &kind, 0) == 0 && !S_ISREG(kind.st_mode)) {
+        if (fd_ < 0 && error_ != ENOENT && stat_in_root(at.dir, at.name, &kind) == 0 && !S_ISREG(kind.st_mode)) {
             refuse_kind(kind);
             return;
         }

@@ -6,6 +6,7 @@
 #define PKGINFO_PACKAGE_FILE_H
 
 #include "entries.h"
+#include "in_root.h"
 #include "status.h"
 
 #include <cstddef>
@@ -20,14 +21,21 @@ constexpr std::uint64_t kFileLimit = std::uint64_t{1} << 20;
 // Why a file past kFileLimit is refused, as messages and findings say it.
 inline constexpr char kTooLarge[] = "larger than 1 MiB, which no package information file is";
 
+// Where a package's file is opened: `name` below the directory `dir` (from
+// the root where it is absolute), which the walk holds, so that it is the
+// same directory however it is renamed meanwhile.
+struct FileAt {
+    TreeDir dir;
+    const char *name;
+};
+
 class PackageFile {
   public:
-    // Opens `path`, symlinks followed, without blocking: a FIFO or a device
-    // is found out before anything is read from it.
+    // Opens `path`, as named, symlinks followed, without blocking: a FIFO
+    // or a device is found out before anything is read from it.
     explicit PackageFile(const char *path);
-    // Opens `name` in the directory open on `dir`, as `path` names it:
-    // the same directory however it is renamed meanwhile.
-    PackageFile(int dir, const char *name, const char *path);
+    // Opens the file at `at`, as the root resolves it.
+    explicit PackageFile(const FileAt &at);
     PackageFile(const PackageFile &) = delete;
     PackageFile &operator=(const PackageFile &) = delete;
     ~PackageFile();
@@ -58,13 +66,16 @@ class PackageFile {
     // read would tell more than that it has not grown since.
     int read_all(char *buffer, std::size_t *length) const;
 
+    // Where it lies, as the command prints it.
     const char *path() const { return path_; }
 
   private:
     // Refuses the file, of the kind `kind`, as no regular file.
     void refuse_kind(const struct stat &kind);
 
+    // Where it lies: the name as given, or composed in `shown_`.
     const char *path_;
+    PathBuffer shown_;
     int fd_ = -1;
     std::uint64_t size_ = 0;
     Status status_ = kSuccess;

@@ -12,9 +12,20 @@
 
 namespace pkginfo {
 
+namespace {
+
+// Where the request's file is: the identity's below the root, or FILE as
+// named.
+FileAt file_of(const Request &request)
+{
+    return request.package != nullptr ? FileAt{root_dir(), request.layout} : FileAt{as_named(), request.path};
+}
+
+} // namespace
+
 Status run_entry(const Request &request)
 {
-    const PackageFile file(request.path);
+    const PackageFile file(file_of(request));
     if (file.status() != kSuccess) {
         file.complain();
         return file.status();
@@ -25,7 +36,7 @@ Status run_entry(const Request &request)
     }
     const std::size_t i = static_cast<std::size_t>(request.entry - kEntryKinds);
     if (!entries.found[i]) {
-        complain({named(request.path), ": no ", request.entry->key, " entry"});
+        complain({named(file.path()), ": no ", request.entry->key, " entry"});
         return kNotThere;
     }
     put_text(entries.values[i], escapes_output(), stdout);
@@ -36,11 +47,11 @@ Status run_entry(const Request &request)
 Status run_show(const Request &request)
 {
     Record record;
-    record.path = request.path;
     if (request.package != nullptr && !request.boot) {
         set_place(&record, request.card[0], request.card[1], request.card[2], request.package);
     }
-    const PackageFile file(request.path);
+    const PackageFile file(file_of(request));
+    record.path = file.path();
     Status status = file.status();
     if (status == kSuccess) {
         status = file.read(&record.entries);
@@ -56,7 +67,7 @@ Status run_show(const Request &request)
     for (std::size_t i = 0; i < kEntryCount; ++i) {
         const bool printed = request.format != Format::custom || names_field(request.custom, entry_field(i));
         if (read && !record.entries.found[i] && printed) {
-            complain({named(request.path), ": no ", kEntryKinds[i].key, " entry"});
+            complain({named(file.path()), ": no ", kEntryKinds[i].key, " entry"});
             status = kNotThere;
         }
     }

@@ -45,6 +45,7 @@ struct Request {
     Ignored ignored;     // check: the findings passed over
     const EntryKind *entry = nullptr;
     PathBuffer located; // the path of the identity's file, below the root
+    PathBuffer layout;  // the same, as the layout has it, from the root's /
 };
 
 // A subcommand's handler: its status, having printed its results and

@@ -1,5 +1,6 @@
 #include "tree.h"
 
+#include "in_root.h"
 #include "layout.h"
 #include "messages.h"
 #include "pkg_utils.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <initializer_list>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +76,12 @@ Status take_root(const char *dir, const char **root)
         prefix[length - 1] = '\0';
     }
     *root = prefix;
+    // Every path of the tree resolves in it, but for the machine's own /.
+    const int fd = *prefix != '\0' ? open(dir, O_PATH | O_DIRECTORY | O_CLOEXEC) : -1;
+    if (*prefix != '\0' && fd < 0) {
+        return usage_error({"cannot take ", quoted(dir), " for the root: ", std::strerror(errno)});
+    }
+    set_image_root(fd, prefix);
     return kSuccess;
 }
 

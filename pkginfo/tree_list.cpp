@@ -13,16 +13,17 @@ namespace {
 
 class Listing : public TreeWalk {
   public:
-    explicit Listing(const Request &request) : TreeWalk(request.filter, request.root), request_(request) {}
+    explicit Listing(const Request &request) : TreeWalk(request.filter), request_(request) {}
 
   private:
     void begin() override { put_heading(request_.format, escape_); }
 
     // Prints the package of `record`; its file gone, it is passed over as
     // one removed before the listing.  Any other failure is reported.
-    void package(Record *record, const char * /*dir*/, FileAt at) override
+    void package(Record *record, const char * /*dir*/, const FileAt &at) override
     {
-        const PackageFile file(at.dir, at.name, record->path);
+        const PackageFile file(at);
+        record->path = file.path();
         if (file.status() == kNotThere || file.error() == ENOTDIR) {
             return;
         }

@@ -4,23 +4,18 @@
 #ifndef PKGINFO_TREE_WALK_H
 #define PKGINFO_TREE_WALK_H
 
+#include "in_root.h"
+#include "package_file.h"
 #include "record.h"
 #include "status.h"
 #include "tree.h"
 
 namespace pkginfo {
 
-// Where a package's file is opened: `name` in the directory open on `dir`,
-// which the walk holds; AT_FDCWD and the path for the boot packages'.
-struct FileAt {
-    int dir;
-    const char *name;
-};
-
 class TreeWalk {
   public:
-    // The tree below `root`, a prefix of every path ("" for the machine's).
-    TreeWalk(const ListFilter &filter, const char *root);
+    // The tree below the root.
+    explicit TreeWalk(const ListFilter &filter);
     TreeWalk(const TreeWalk &) = delete;
     TreeWalk &operator=(const TreeWalk &) = delete;
 
@@ -39,11 +34,12 @@ class TreeWalk {
 
     // The walk begins: the card the filter names is there.
     virtual void begin() {}
-    // A package whose path, the locator's for its directory, is that
-    // record's, whose directory is `dir` (null for the boot packages'
-    // file), and whose file is opened at `file`; it may be gone or never
-    // have been there.
-    virtual void package(Record *record, const char *dir, FileAt file);
+    // A package whose file is at `file`, where `dir` is its directory, as
+    // printed (null for the boot packages' file): it may be gone or never
+    // have been there.  `record` has its place, and the file's path as the
+    // layout has it, which the file's own, where it really lies, replaces
+    // once opened.
+    virtual void package(Record *record, const char *dir, const FileAt &file);
     // The card the filter names, in the command's words ("fp 33"), whose
     // directory would be `dir`, is not in the tree `tree`: reported, and
     // kNotThere.
@@ -60,18 +56,19 @@ class TreeWalk {
     Status status_ = kSuccess;
 
   private:
-    bool card_there();
-    template <typename Visit> void each_name(const char *dir, Visit visit, int held = -1);
-    void cannot_list(const char *dir, int error);
-    template <typename Visit> void each_number(const char *dir, bool by_number, int number, Visit visit);
-    void walk_slots(int type);
-    void walk_subslots(int type, const char *slot_name, int slot);
-    void walk_packages(int type, const char *dir, int slot, int subslot);
+    bool card_there(const TreeDir &root, const char *tree);
+    template <typename Visit> void each_name(const TreeDir &dir, Visit visit);
+    // Opens the directory `name` below `dir`, printed as `shown`: -1 where
+    // it cannot be, which is reported unless it is gone.
+    int open_dir(const TreeDir &dir, const char *name, PathBuffer &shown);
+    template <typename Visit> void each_number(const TreeDir &dir, bool by_number, int number, Visit visit);
+    // Each level below the tree's directory `tree`, open, the directory's
+    // path in the layout beside it.
+    void walk_slots(const TreeDir &tree, int type);
+    void walk_subslots(const TreeDir &type_dir, const char *layout, int type, const char *slot_name, int slot);
+    void walk_packages(const TreeDir &subslot_dir, const char *layout, int type, int slot, int subslot);
 
     ListFilter filter_;
-    const char *root_;
-    PathBuffer tree_path_;
-    const char *tree_; // the tree's directory, below the root
 };
 
 } // namespace pkginfo

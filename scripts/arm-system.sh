@@ -67,11 +67,13 @@ mkdir -p "$root$gconv"
 cp -r "$gconv/gconv-modules" "$gconv/gconv-modules.cache" "$gconv/gconv-modules.d" "$gconv/ISO8859-1.so" \
     "$gconv/CP1255.so" "$root$gconv/"
 cp "$build/pkginfo/pkginfo" "$root/bin/pkginfo"
+cp "$build/tests/support/without_openat2" "$root/bin/without_openat2"
 
 # Exactly the shared libraries the programs need, from the multiarch
 # directories, found by following NEEDED entries.
 multiarch="/lib/arm-linux-gnueabihf /usr/lib/arm-linux-gnueabihf"
-pending=$(for file in "$root"/tests/* "$root"/fuzz/fuzz_* "$root/lib/libpkg_utils.so" "$root/bin/pkginfo"; do
+pending=$(for file in "$root"/tests/* "$root"/fuzz/fuzz_* "$root/lib/libpkg_utils.so" "$root/bin/pkginfo" \
+    "$root/bin/without_openat2"; do
     needed_of "$file"
 done | sort -u)
 while [ -n "$pending" ]; do

@@ -40,6 +40,10 @@ struct OddFile {
     const char *reason; // after the path in the message; none where it reads
     // The size the file-size limit must allow, for a file made that large.
     std::uint64_t size = 0;
+    // A link to the machine's own file, which only a FILE operand, opened
+    // as named, reaches: in the image --root names, where the identity and
+    // the listing look, it leads to nothing there.
+    bool outside_the_image = false;
 };
 
 // The most of a package's file the command reads.
@@ -55,33 +59,32 @@ const OddFile kOddFiles[] = {
     {"fifo", [](const std::string &path) { return mkfifo(path.c_str(), 0644) == 0 && chmod(path.c_str(), 0644) == 0; },
      2, "not a regular file"},
     {"link_to_dev_zero", [](const std::string &path) { return symlink("/dev/zero", path.c_str()) == 0; }, 2,
-     "not a regular file"},
+     "not a regular file", 0, true},
     // No open reads a socket: it fails with ENXIO.
     {"socket", make_socket, 2, "not a regular file"},
     // What /dev/stdin is, where the system makes it: this process's input.
     {"link_to_stdin", [](const std::string &path) { return symlink("/proc/self/fd/0", path.c_str()) == 0; }, 2,
-     "not a regular file"},
+     "not a regular file", 0, true},
     {"directory",
      [](const std::string &path) { return mkdir(path.c_str(), 0755) == 0 && chmod(path.c_str(), 0755) == 0; }, 2,
      "Is a directory"},
-    {"link_loop", [](const std::string &path) { return symlink(path.c_str(), path.c_str()) == 0; }, 2,
+    {"link_loop", [](const std::string &path) { return symlink(".pkginfo", path.c_str()) == 0; }, 2,
      "Too many levels of symbolic links"},
     {"dangling_link", [](const std::string &path) { return symlink("/nonexistent/.pkginfo", path.c_str()) == 0; }, 1,
      "No such file or directory"},
     {"link_to_a_file",
-     [](const std::string &path) {
-         return regular(path + ".real") && symlink((path + ".real").c_str(), path.c_str()) == 0;
-     },
-     0, nullptr},
+     [](const std::string &path) { return regular(path + ".real") && symlink(".pkginfo.real", path.c_str()) == 0; }, 0,
+     nullptr},
     // A regular file whose reads fail: the kernel refuses to read this
     // process's memory at address 0.
     {"link_to_a_file_whose_reads_fail",
-     [](const std::string &path) { return symlink("/proc/self/mem", path.c_str()) == 0; }, 2, "Input/output error"},
+     [](const std::string &path) { return symlink("/proc/self/mem", path.c_str()) == 0; }, 2, "Input/output error", 0,
+     true},
     // A regular file whose size says 0 and which holds more than the bound:
     // its reads give 8 bytes for each page of the reader's address space.
     {"link_to_a_proc_file_of_no_size_past_the_bound",
      [](const std::string &path) { return symlink("/proc/self/pagemap", path.c_str()) == 0; }, 2,
-     "larger than 1 MiB, which no package information file is"},
+     "larger than 1 MiB, which no package information file is", 0, true},
     // Sparse, so that they take no room: only the size is read of them.
     {"file_of_the_size_bound",
      [](const std::string &path) { return regular(path) && truncate(path.c_str(), kBound) == 0; }, 0, nullptr},
@@ -151,10 +154,13 @@ TEST_P(PkginfoOddFiles, EntrySubcommandsReportItWithoutBlocking)
                                                  {"show", "--json", kPrinted}}) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         const CommandResult got = run(args);
-        EXPECT_EQ(got.status, c.status) << got.err;
+        // The identity's file is looked for in the image.
+        const bool nowhere = c.outside_the_image && args.size() == 5;
+        EXPECT_EQ(got.status, nowhere ? 1 : c.status) << got.err;
         if (c.reason != nullptr) {
             EXPECT_EQ(got.out, "");
-            EXPECT_EQ(got.err, message());
+            EXPECT_EQ(got.err,
+                      nowhere ? std::string("pkginfo: ") + kPrinted + ": No such file or directory\n" : message());
         }
     }
     // The shell form still assigns every variable.
@@ -178,7 +184,7 @@ TEST_P(PkginfoOddFiles, ListReportsItAndGoesOn)
         return;
     }
     // A file that is not there at all is no package: passed over.
-    const bool missing = c.status == 1;
+    const bool missing = c.status == 1 || c.outside_the_image;
     EXPECT_EQ(got.status, missing ? 0 : 2);
     EXPECT_EQ(got.err, missing ? "" : message());
     EXPECT_EQ(got.out, kNeighbourRow);

@@ -309,12 +309,34 @@ CommandResult run(const std::vector<std::string> &command, const RunOptions &opt
 
 } // namespace
 
+// The seccomp wrapper that refuses openat2: the build's, or where
+// PKGINFO_WITHOUT_OPENAT2 names another (as on a machine the tests were
+// copied to).
+std::string without_openat2()
+{
+    return setting("PKGINFO_WITHOUT_OPENAT2", PKGINFO_BUILT_WITHOUT_OPENAT2);
+}
+
 CommandResult run_pkginfo(const std::vector<std::string> &args, const RunOptions &options)
 {
     std::vector<std::string> command = pkginfo_command(program_for(options.unprivileged));
+    if (options.openat2_refused != 0) {
+        command.insert(command.begin(), {without_openat2(), options.openat2_refused == ENOSYS ? "ENOSYS" : "EPERM"});
+    }
     command.insert(command.end(), options.command_args.begin(), options.command_args.end());
     command.insert(command.end(), args.begin(), args.end());
     return run(command, options);
+}
+
+std::string why_openat2_cannot_be_refused()
+{
+    if (!setting("PKGINFO_EMULATOR", PKGINFO_BUILT_EMULATOR).empty()) {
+        return "the command runs under an emulator, which would take a seccomp filter for its own";
+    }
+    RunOptions options;
+    options.openat2_refused = ENOSYS;
+    const CommandResult got = run_pkginfo({"--version"}, options);
+    return got.status == 0 ? "" : "no seccomp filter refusing openat2 can be installed here: " + got.err;
 }
 
 std::string why_no_unprivileged_run(const std::string &path)

@@ -46,6 +46,9 @@ struct RunOptions {
     // How long the program may run, longer than any run of the command
     // takes, under emulation too; then it is killed.
     std::chrono::seconds deadline{20};
+    // Where the kernel refuses openat2, with this errno (ENOSYS or EPERM),
+    // or 0 for none refused; see why_openat2_cannot_be_refused().
+    int openat2_refused = 0;
 };
 
 // Runs the command with `args`.  The program runs in a process group of its
@@ -66,6 +69,11 @@ std::string why_no_unprivileged_run(const std::string &path);
             GTEST_SKIP() << why_no_run_;                                                                               \
         }                                                                                                              \
     } while (false)
+
+// Why the command cannot be run where the kernel refuses openat2 (under
+// an emulator, which would take the filter for its own, or where no
+// seccomp filter can be installed), or the empty string.
+std::string why_openat2_cannot_be_refused();
 
 // The options that run the command as nobody, in the directory `cwd` if
 // one is given.
