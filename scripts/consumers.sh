@@ -32,6 +32,7 @@ for build in gcc armhf; do
     lib=$stage$prefix/lib/libpkg_utils.so
     [ -f "$stage$prefix/include/pkg_utils.hpp" ] || die "pkg_utils.hpp not installed"
     [ -f "$stage$prefix/share/man/man1/pkginfo.1" ] || die "pkginfo(1) not installed"
+    [ -f "$stage$prefix/share/bash-completion/completions/pkginfo" ] || die "pkginfo's bash completion not installed"
     command=$stage$prefix/bin/pkginfo
     [ -x "$command" ] || die "bin/pkginfo not installed"
     if readelf -d "$command" | grep -qE '\((RPATH|RUNPATH)\)'; then

@@ -11,7 +11,7 @@ set -eu
 build_packages="cmake make gcc g++ libbsd-dev"
 test_packages="clang libclang-rt-14-dev binutils git libgtest-dev libbenchmark-dev libinih-dev
     clang-format clang-tidy cppcheck valgrind abigail-tools mandoc pkg-config busybox python3 hyperfine locales strace jq shellcheck
-    libdpkg-dev emacs-nox
+    libdpkg-dev emacs-nox bash-completion
     g++-arm-linux-gnueabihf qemu-user qemu-system-arm cpio
     libc6:armhf libstdc++6:armhf libbsd-dev:armhf libgtest-dev:armhf libbenchmark-dev:armhf libinih-dev:armhf
     libdpkg-dev:armhf"

@@ -33,4 +33,5 @@ cppcheck -q --error-exitcode=1 --inline-suppr --std=c++17 --enable=warning,perfo
 echo "== shellcheck"
 # shellcheck disable=SC2046 # one word a file; no script's name holds a blank
 shellcheck --shell=sh --external-sources $(git ls-files '*.sh' .ci/run scripts/arm-system-init)
+shellcheck --shell=bash pkginfo/completion.bash
 echo "lint: clean"
