@@ -18,6 +18,8 @@
 #    fails the run);
 #  - `pkginfo list --shell fp 3`, one card's packages, against the whole
 #    `pkginfo list --shell` over the same tree, medians of 20 runs each;
+#  - `pkginfo list --format` of three fields over the same tree, in the
+#    same rounds, against list --json and the walk;
 #  - `pkginfo check` over the same tree against the walk, in the same
 #    rounds (bound: 1.3x the walk), the system calls it makes on each
 #    package's file (bound: one open and one read) and in all (bound: no
@@ -84,7 +86,8 @@ hyperfine --style none --warmup 1 --runs 10 --export-json "$work/list.json" "'$p
     { echo "pkginfo_cost: pkginfo check found something in the generated tree" >&2; exit 1; }
 for round in 1 2 3 4 5; do
     hyperfine -N --style none --warmup 1 --runs 10 --export-json "$work/floor-$round.json" \
-        --output=null "'$pkginfo' list --json" "'$pkginfo' check" "'$floor'" >/dev/null 2>>"$work/hyperfine.log"
+        --output=null "'$pkginfo' list --json" "'$pkginfo' check" "'$floor'" \
+        "'$pkginfo' list --format '\${path} \${package} \${version;-12}\\n'" >/dev/null 2>>"$work/hyperfine.log"
 done
 # The system calls on each package's file, by the path strace shows with
 # each descriptor.
@@ -129,11 +132,13 @@ print("start-up in the C locale: pkginfo version %.0f us, the plain C program %.
 (ours, awk), runs = medians([work + "/list.json"])
 print("10,000 packages: pkginfo list --json %.0f ms, find -exec awk %.0f ms (medians of %d runs each): %.2fx "
       "(bound 0.50x: %s)" % (ours * 1e3, awk * 1e3, runs, ours / awk, "within" if ours / awk <= 0.5 else "OVER"))
-(ours, check, floor), runs = medians(sorted(glob.glob(work + "/floor-*.json")))
+(ours, check, floor, formatted), runs = medians(sorted(glob.glob(work + "/floor-*.json")))
 for command, time, bound in (("list --json", ours, 1.2), ("check", check, 1.3)):
     print("10,000 packages: pkginfo %s %.0f ms, a plain C walk that opens and reads each file once %.0f ms "
           "(medians of %d runs each): %.2fx (bound %.1fx: %s)"
           % (command, time * 1e3, floor * 1e3, runs, time / floor, bound, "within" if time / floor <= bound else "OVER"))
+print("10,000 packages: pkginfo list --format of three fields %.0f ms (medians of %d runs each): %.2fx list --json, "
+      "%.2fx the walk" % (formatted * 1e3, runs, formatted / ours, formatted / floor))
 (card, whole), runs = medians([work + "/card.json"])
 print("10,000 packages: pkginfo list --shell fp 3 %.1f ms, pkginfo list --shell %.0f ms (medians of %d runs each): "
       "%.3fx" % (card * 1e3, whole * 1e3, runs, card / whole))

@@ -26,7 +26,7 @@ namespace {
     std::abort();
 }
 
-// The model's fault for the reason format_fault gives.
+// The model's fault for the reason read_custom_format gives.
 ModelFault fault_of(const char *why)
 {
     const struct {
@@ -49,7 +49,8 @@ ModelFault fault_of(const char *why)
 }
 
 // What `put_formatted` writes, and its status; messages go nowhere.
-std::string formatted(const char *format, const pkginfo::Record &record, bool escape, pkginfo::Status *status)
+std::string formatted(const pkginfo::CustomFormat &format, const pkginfo::Record &record, bool escape,
+                      pkginfo::Status *status)
 {
     char *buffer = nullptr;
     std::size_t size = 0;
@@ -105,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t length)
     const ModelFault fault = model_parse(format, &nodes);
     char shown[4096];
     const char *detail = nullptr;
-    const char *why = pkginfo::format_fault(format.c_str(), shown, sizeof shown, &detail);
+    pkginfo::CustomFormat parsed;
+    const char *why = pkginfo::read_custom_format(format.c_str(), &parsed, shown, sizeof shown, &detail);
     if ((why == nullptr ? ModelFault::none : fault_of(why)) != fault) {
         mismatch("the refusal", format);
     }
@@ -123,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t length)
     std::vector<bool> literal;
     const bool printable = model_print(nodes, values, escape, &expected, &literal);
     pkginfo::Status status = pkginfo::kSuccess;
-    const std::string got = formatted(format.c_str(), record, escape, &status);
+    const std::string got = formatted(parsed, record, escape, &status);
     if ((status == pkginfo::kSuccess) != printable) {
         mismatch("the status", format);
     }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <bsd/string.h>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -116,15 +117,6 @@ Parse read_format(const char *format, const char **fault, Literal literal, Field
     return Parse::ok;
 }
 
-// Calls `visit` for each placeholder of `format`, which format_fault
-// accepts.
-template <typename Visit> void each_placeholder(const char *format, Visit visit)
-{
-    const char *fault = nullptr;
-    read_format(
-        format, &fault, [](char) {}, visit);
-}
-
 const char *field_value(const Record &record, std::size_t index)
 {
     const char *text = field_text(record, kFields[index]);
@@ -133,10 +125,10 @@ const char *field_value(const Record &record, std::size_t index)
 
 // How many bytes of `value` a placeholder prints: all, or as many as its
 // width, which cuts what is longer.
-std::size_t printed_length(const char *value, const Placeholder &placeholder)
+std::size_t printed_length(const char *value, const FormatPart &part)
 {
     const std::size_t length = std::strlen(value);
-    return placeholder.width > 0 ? std::min(length, placeholder.width) : length;
+    return part.width > 0 ? std::min(length, part.width) : length;
 }
 
 void put_blanks(std::size_t count, std::FILE *out)
@@ -146,25 +138,56 @@ void put_blanks(std::size_t count, std::FILE *out)
     }
 }
 
+// Where a format read lies: its parts, and its runs' bytes, one format a
+// run, in memory of the heap's held until the next is read.
+FormatPart *format_parts;
+char *format_runs;
+
 } // namespace
 
-const char *format_fault(const char *format, char *fault, std::size_t size, const char **detail)
+const char *read_custom_format(const char *format, CustomFormat *parsed, char *fault, std::size_t size,
+                               const char **detail)
 {
     *detail = "";
+    *parsed = {};
     if (*format == '\0') {
         // As dpkg-query refuses it.
         *fault = '\0';
         return "FORMAT may not be empty string";
     }
+    // No more parts than bytes, and no longer runs.
+    const std::size_t length = std::strlen(format);
+    std::free(format_parts);
+    std::free(format_runs);
+    format_parts = static_cast<FormatPart *>(std::malloc((length + 1) * sizeof *format_parts));
+    format_runs = static_cast<char *>(std::malloc(length + 1));
+    if (format_parts == nullptr || format_runs == nullptr) {
+        strlcpy(fault, "", size);
+        return std::strerror(ENOMEM);
+    }
+    std::size_t count = 0;
+    char *run_end = format_runs;
     const char *start = nullptr;
     const Parse parse = read_format(
-        format, &start, [](char) {}, [](const Placeholder &) {});
+        format, &start,
+        [&](char byte) {
+            // Bytes of one run follow each other in format_runs.
+            if (count == 0 || format_parts[count - 1].text == nullptr) {
+                format_parts[count++] = {run_end, 0, 0, 0, false};
+            }
+            *run_end++ = byte;
+            ++format_parts[count - 1].length;
+        },
+        [&](const Placeholder &placeholder) {
+            format_parts[count++] = {nullptr, 0, placeholder.field, placeholder.width, placeholder.left_aligned};
+        });
     if (parse == Parse::ok) {
+        *parsed = {format_parts, count};
         return nullptr;
     }
     const char *close = std::strchr(start, '}');
-    const std::size_t length = close != nullptr ? static_cast<std::size_t>(close - start) + 1 : std::strlen(start);
-    strlcpy(fault, start, std::min(size, length + 1));
+    const std::size_t shown = close != nullptr ? static_cast<std::size_t>(close - start) + 1 : std::strlen(start);
+    strlcpy(fault, start, std::min(size, shown + 1));
     switch (parse) {
     case Parse::unclosed:
         return "FORMAT has a '${' that is not closed";
@@ -204,56 +227,63 @@ const char *field_names()
     return names;
 }
 
-bool names_field(const char *format, std::size_t index)
+bool names_field(const CustomFormat &format, std::size_t index)
 {
-    bool printed = false;
-    each_placeholder(format, [&](const Placeholder &placeholder) { printed = printed || placeholder.field == index; });
-    return printed;
+    for (std::size_t i = 0; i < format.count; ++i) {
+        if (format.parts[i].text == nullptr && format.parts[i].field == index) {
+            return true;
+        }
+    }
+    return false;
 }
 
 namespace {
 
 // The name of the first field that `format` prints of `record` holding a
 // control byte; null where none does.
-const char *control_in_printed_field(const char *format, const Record &record)
+const char *control_in_printed_field(const CustomFormat &format, const Record &record)
 {
-    const char *holding = nullptr;
-    each_placeholder(format, [&](const Placeholder &placeholder) {
-        const char *value = field_value(record, placeholder.field);
-        if (holding == nullptr && has_control_byte(value, printed_length(value, placeholder))) {
-            holding = kFields[placeholder.field].name;
+    for (std::size_t i = 0; i < format.count; ++i) {
+        const FormatPart &part = format.parts[i];
+        if (part.text == nullptr) {
+            const char *value = field_value(record, part.field);
+            if (has_control_byte(value, printed_length(value, part))) {
+                return kFields[part.field].name;
+            }
         }
-    });
-    return holding;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-Status put_formatted(const char *format, const Record &record, bool escape, std::FILE *out)
+Status put_formatted(const CustomFormat &format, const Record &record, bool escape, std::FILE *out)
 {
     if (const char *holding = control_in_printed_field(format, record)) {
         complain({named(record.path), ": ", holding,
                   " holds a control character, which --format does not print (--json does)"});
         return kFailure;
     }
-    const char *fault = nullptr;
-    read_format(
-        format, &fault, [out](char byte) { std::fputc(byte, out); },
-        [&](const Placeholder &placeholder) {
-            const char *value = field_value(record, placeholder.field);
-            const std::size_t length = printed_length(value, placeholder);
-            const std::size_t padding = placeholder.width > length ? placeholder.width - length : 0;
-            if (!placeholder.left_aligned) {
-                put_blanks(padding, out);
-            }
-            // No field is longer than a path.
-            PathBuffer printed;
-            strlcpy(printed, value, std::min(sizeof printed, length + 1));
-            put_text(printed, escape, out);
-            if (placeholder.left_aligned) {
-                put_blanks(padding, out);
-            }
-        });
+    for (std::size_t i = 0; i < format.count; ++i) {
+        const FormatPart &part = format.parts[i];
+        if (part.text != nullptr) {
+            fwrite_unlocked(part.text, 1, part.length, out);
+            continue;
+        }
+        const char *value = field_value(record, part.field);
+        const std::size_t length = printed_length(value, part);
+        const std::size_t padding = part.width > length ? part.width - length : 0;
+        if (!part.left_aligned) {
+            put_blanks(padding, out);
+        }
+        // No field is longer than a path.
+        PathBuffer printed;
+        strlcpy(printed, value, std::min(sizeof printed, length + 1));
+        put_text(printed, escape, out);
+        if (part.left_aligned) {
+            put_blanks(padding, out);
+        }
+    }
     return kSuccess;
 }
 

@@ -77,8 +77,9 @@ Status refused_option(char **args, const OptionSet &set)
     return usage_error({"unknown option ", quoted(word)});
 }
 
-// Takes `option`, given `value`, into `request`: kSuccess or a usage error.
-Status take_option(const Option &option, const char *value, Request *request)
+// Takes `option`, given `value`, into `request`, a format's text into
+// `*format`, read once all are taken: kSuccess or a usage error.
+Status take_option(const Option &option, const char *value, Request *request, const char **format)
 {
     switch (option.kind) {
     case OptionKind::form:
@@ -89,7 +90,7 @@ Status take_option(const Option &option, const char *value, Request *request)
         }
         request->format = option.form;
         if (option.form == Format::custom) {
-            request->custom = value;
+            *format = value;
         }
         return kSuccess;
     case OptionKind::werror:
@@ -150,6 +151,7 @@ int OptionSet::value_of(const Option &option) const
 Status read_options(const OptionSet &set, int count, char **args, Request *request, const Option **action)
 {
     *action = nullptr;
+    const char *format = nullptr;
     optind = 0;
     opterr = 0;
     for (int c; (c = getopt_long(count, args, set.letters(), set.longs(), nullptr)) != -1;) {
@@ -161,14 +163,14 @@ Status read_options(const OptionSet &set, int count, char **args, Request *reque
             *action = option;
             return kSuccess;
         }
-        if (const Status status = take_option(*option, optarg, request); status != kSuccess) {
+        if (const Status status = take_option(*option, optarg, request, &format); status != kSuccess) {
             return status;
         }
     }
-    if (request->custom != nullptr) {
+    if (format != nullptr) {
         char fault[4096];
         const char *detail = "";
-        if (const char *why = format_fault(request->custom, fault, sizeof fault, &detail)) {
+        if (const char *why = read_custom_format(format, &request->custom, fault, sizeof fault, &detail)) {
             if (*fault == '\0') {
                 return usage_error({why});
             }

@@ -153,7 +153,7 @@ void put_heading(Format format, bool escape)
     put_row(row, escape);
 }
 
-Status put_record(const Record &record, Format format, Scope scope, const char *custom, bool escape)
+Status put_record(const Record &record, Format format, Scope scope, const CustomFormat &custom, bool escape)
 {
     switch (format) {
     case Format::people:

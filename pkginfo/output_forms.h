@@ -24,7 +24,7 @@ void put_heading(Format format, bool escape);
 // null in JSON, a dash in a row, and left out of show's lines.  kFailure,
 // reported, where the form cannot hold the record: a path with a line feed
 // in a line of assignments, a control byte in a --format field.
-Status put_record(const Record &record, Format format, Scope scope, const char *custom, bool escape);
+Status put_record(const Record &record, Format format, Scope scope, const CustomFormat &custom, bool escape);
 
 } // namespace pkginfo
 

@@ -4,6 +4,7 @@
 #ifndef PKGINFO_SUBCOMMAND_H
 #define PKGINFO_SUBCOMMAND_H
 
+#include "custom_format.h"
 #include "entries.h"
 #include "findings.h"
 #include "status.h"
@@ -26,7 +27,7 @@ enum class Operands {
 // A subcommand's options and operands, as its handler takes them.
 struct Request {
     Format format = Format::people;
-    const char *custom = nullptr; // the format of --format
+    CustomFormat custom; // the format of --format, read
     // Where the tree lies: a prefix of every path of its layout, "" for the
     // machine's own.
     const char *root = "";
