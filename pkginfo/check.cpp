@@ -4,6 +4,7 @@
 #include "entries.h"
 #include "file_check.h"
 #include "package_file.h"
+#include "pkg_utils.h"
 #include "quoting.h"
 #include "tree_walk.h"
 
@@ -165,7 +166,7 @@ class TreeCheck final : public TreeWalk {
                 break;
             case PlaceRule::declares_card_type:
                 // A card of the unnamed type has no name to declare.
-                if (std::strcmp(record.type, "unnamed") != 0 && !declares(value, record.type)) {
+                if (std::strcmp(record.type, kCardTypeNames[PKG_CARD_UNNAMED]) != 0 && !declares(value, record.type)) {
                     report_.add(record.path, at, Finding::card_type_undeclared,
                                 {"the ", key, " ", quoted(value), " do not name ", record.type,
                                  ", the card type the package is installed under"});

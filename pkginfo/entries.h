@@ -27,7 +27,7 @@ struct EntryKind {
     const char *field; // the JSON key, the shell variable, the --format field
     const char *label; // for people
     int column;        // the width of its column in list's rows for people
-    bool required;     // check: a file without it is in error
+    bool required;     // a file without it is in error for check, and not there for show
     ValueRule rule;
     PlaceRule place;
 };

@@ -1,6 +1,7 @@
 #include "help.h"
 
 #include "custom_format.h"
+#include "tree.h"
 
 #include <cstdio>
 #include <cstring>
@@ -10,13 +11,19 @@ namespace pkginfo {
 
 namespace {
 
+// The card types, for TYPE.
+const char *card_types()
+{
+    return card_types_named(" or ", ", or the code ");
+}
+
 // The words of a synopsis that help describes.
 constexpr struct {
     const char *word;
     const char *help;
     const char *(*more)(); // what follows the help, made from other tables
 } kWordHelp[] = {
-    {"TYPE", "rp, fp, cc or unnamed, or the code 0 to 3", nullptr},
+    {"TYPE", "", card_types},
     {"SLOT", "the card number, a decimal int", nullptr},
     {"SUBSLOT", "the second card number, a decimal int; -1 for none", nullptr},
     {"PACKAGE", "the package name; names beginning rp_boot are boot packages", nullptr},
@@ -125,7 +132,7 @@ void put_word_help(const char *forms, const Option *options)
         }
         if (named) {
             char help[256];
-            std::snprintf(help, sizeof help, "%s%s%s", word.help, word.more != nullptr ? " " : "",
+            std::snprintf(help, sizeof help, "%s%s%s", word.help, word.more != nullptr && *word.help != '\0' ? " " : "",
                           word.more != nullptr ? word.more() : "");
             std::printf("  %-9s", word.word);
             put_wrapped(help, 11, 11);

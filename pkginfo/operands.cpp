@@ -13,7 +13,7 @@ namespace pkginfo {
 
 bool parse_card_type(const char *text, int *card_type)
 {
-    for (int code = 0; code < 4; ++code) {
+    for (int code = 0; code < kCardTypeCount; ++code) {
         const char digit[] = {static_cast<char>('0' + code), '\0'};
         if (std::strcmp(text, kCardTypeNames[code]) == 0 || std::strcmp(text, digit) == 0) {
             *card_type = code;
@@ -30,7 +30,7 @@ namespace {
 bool parse_card(char **operands, int count, int card[3])
 {
     if (!parse_card_type(operands[0], &card[0])) {
-        usage_error({"TYPE is rp, fp, cc, unnamed or 0 to 3, not ", quoted(operands[0])});
+        usage_error({"TYPE is ", card_types_named(", ", " or "), ", not ", quoted(operands[0])});
         return false;
     }
     const char *const not_a_number[] = {"SLOT is a decimal int, not ", "SUBSLOT is a decimal int, not "};

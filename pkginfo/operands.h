@@ -9,7 +9,7 @@
 
 namespace pkginfo {
 
-// A card type given as a name of kCardTypeNames or as its code, 0 to 3;
+// A card type given as a name of kCardTypeNames or as its code, from 0;
 // false for anything else.
 bool parse_card_type(const char *text, int *card_type);
 

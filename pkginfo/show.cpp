@@ -63,10 +63,11 @@ Status run_show(const Request &request)
         return status;
     }
     // Every message before the output, which then stays whole.  A format
-    // answers only for the entries it prints.
+    // answers only for the entries it prints, and no form for an entry a
+    // file may leave out.
     for (std::size_t i = 0; i < kEntryCount; ++i) {
         const bool printed = request.format != Format::custom || names_field(request.custom, entry_field(i));
-        if (read && !record.entries.found[i] && printed) {
+        if (read && !record.entries.found[i] && printed && kEntryKinds[i].required) {
             complain({named(file.path()), ": no ", kEntryKinds[i].key, " entry"});
             status = kNotThere;
         }

@@ -16,8 +16,7 @@
 
 namespace pkginfo {
 
-const char *const kCardTypeNames[4] = {"rp", "fp", "cc", "unnamed"};
-static_assert(PKG_CARD_RP == 0 && PKG_CARD_FP == 1 && PKG_CARD_CC == 2 && PKG_CARD_UNNAMED == 3,
+static_assert(PKG_CARD_RP == 0 && PKG_CARD_FP == 1 && PKG_CARD_CC == 2 && PKG_CARD_UNNAMED == 3 && kCardTypeCount == 4,
               "kCardTypeNames is indexed by the card-type codes");
 
 namespace {
@@ -41,6 +40,24 @@ bool concatenate(PathBuffer &out, std::initializer_list<const char *> parts)
 }
 
 } // namespace
+
+const char *card_types_named(const char *last, const char *codes)
+{
+    // Two sentences a run at most, the help's or a message's: made anew
+    // each call in one of two buffers.
+    static char named[2][128];
+    static int which;
+    char *out = named[which++ % 2];
+    int length = 0;
+    for (int code = 0; code < kCardTypeCount; ++code) {
+        const char *separator = code == 0 ? "" : code + 1 == kCardTypeCount ? last : ", ";
+        length += std::snprintf(out + length, sizeof named[0] - static_cast<std::size_t>(length), "%s%s", separator,
+                                kCardTypeNames[code]);
+    }
+    std::snprintf(out + length, sizeof named[0] - static_cast<std::size_t>(length), "%s0 to %d", codes,
+                  kCardTypeCount - 1);
+    return out;
+}
 
 bool parse_decimal_int(const char *text, int *number)
 {

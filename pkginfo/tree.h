@@ -8,6 +8,7 @@
 #include "status.h"
 
 #include <climits>
+#include <iterator>
 
 namespace pkginfo {
 
@@ -15,7 +16,13 @@ namespace pkginfo {
 using PathBuffer = char[PATH_MAX];
 
 // The card-type names the command takes and prints, indexed by their code.
-extern const char *const kCardTypeNames[4];
+inline constexpr const char *kCardTypeNames[] = {"rp", "fp", "cc", "unnamed"};
+inline constexpr int kCardTypeCount = static_cast<int>(std::size(kCardTypeNames));
+
+// The card-type names, separated by commas but the last, which `last`
+// comes before, and then "0 to" and the highest code after `codes`:
+// "rp, fp, cc or unnamed, or the code 0 to 3".
+const char *card_types_named(const char *last, const char *codes);
 
 // Which packages a listing takes: all of them, or those of one card type,
 // of one card (a slot of the type), or of one subslot of a card, each

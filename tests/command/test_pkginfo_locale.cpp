@@ -45,6 +45,18 @@ std::string test_locales(const FixtureDir &dir, std::string *why)
     return dir.path("");
 }
 
+// Declares `locales`, the directory of the test locales built in `dir`;
+// skips the test, with the reason, where none can be built.
+#define REQUIRE_TEST_LOCALES(dir, locales)                                                                             \
+    std::string locales;                                                                                               \
+    do {                                                                                                               \
+        std::string why_not_;                                                                                          \
+        locales = test_locales(dir, &why_not_);                                                                        \
+        if (locales.empty()) {                                                                                         \
+            GTEST_SKIP() << why_not_;                                                                                  \
+        }                                                                                                              \
+    } while (false)
+
 // What a terminal shows of pkginfo run with `args`, in `locale` of
 // `locales`.
 CommandResult on_a_terminal(const std::vector<std::string> &args, const std::string &locales, const char *locale)
@@ -62,11 +74,7 @@ CommandResult on_a_terminal(const std::vector<std::string> &args, const std::str
 TEST(PkginfoLocale, ValuesAreTrimmedOfTheNamedLocalesWhitespace)
 {
     const FixtureDir dir;
-    std::string why_not;
-    const std::string locales = test_locales(dir, &why_not);
-    if (locales.empty()) {
-        GTEST_SKIP() << why_not;
-    }
+    REQUIRE_TEST_LOCALES(dir, locales);
     const std::string file = dir.write("info", "Name: \xa0 core\xa0\n");
     const std::string test = kLocale;
     // The same locale under a name without a codeset.
@@ -108,11 +116,7 @@ TEST(PkginfoLocale, JsonOnATerminalOfAnEightBitCodesetEscapesPastAscii)
 {
     REQUIRE_PSEUDO_TERMINAL();
     const FixtureDir dir;
-    std::string why_not;
-    const std::string locales = test_locales(dir, &why_not);
-    if (locales.empty()) {
-        GTEST_SKIP() << why_not;
-    }
+    REQUIRE_TEST_LOCALES(dir, locales);
     const std::string file = dir.write("info", "Name: \xc4\x9b \xc3\xa9\n.Version: 1\n.CardTypes: fp\n");
     const CommandResult got = on_a_terminal({"show", "--json", file}, locales, kLocale);
     EXPECT_EQ(got.status, 0) << got.err;
@@ -126,11 +130,7 @@ TEST(PkginfoLocale, BidirectionalMarksAreEscapedInEveryCodeset)
 {
     REQUIRE_PSEUDO_TERMINAL();
     const FixtureDir dir;
-    std::string why_not;
-    const std::string locales = test_locales(dir, &why_not);
-    if (locales.empty()) {
-        GTEST_SKIP() << why_not;
-    }
+    REQUIRE_TEST_LOCALES(dir, locales);
     const std::string eight_bit = dir.write("cp1255", "Name: a\xfd"
                                                       "b\xfe"
                                                       "c\xe9\n");
