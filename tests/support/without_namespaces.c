@@ -4,8 +4,9 @@
  * ENOSYS (so that the C library falls back to clone).  For the test
  * command, which must then skip what needs a private tree, and never hang.
  * usage: without_namespaces COMMAND [ARGUMENT]... */
+#include "seccomp_arch.h"
+
 #include <errno.h>
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/sched.h>
 #include <linux/seccomp.h>
@@ -15,16 +16,6 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#if defined(__x86_64__)
-#define THIS_ARCH AUDIT_ARCH_X86_64
-#elif defined(__aarch64__)
-#define THIS_ARCH AUDIT_ARCH_AARCH64
-#elif defined(__arm__)
-#define THIS_ARCH AUDIT_ARCH_ARM
-#else
-#error "no seccomp architecture known for this processor"
-#endif
 
 /* The system call `nr` fails with `error`; any other goes on to the next
  * instruction pair. */

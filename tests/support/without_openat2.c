@@ -3,8 +3,9 @@
  * or with EPERM.  For the command's resolution of paths in an image, which
  * must then resolve them one component at a time.
  * usage: without_openat2 ENOSYS|EPERM COMMAND [ARGUMENT]... */
+#include "seccomp_arch.h"
+
 #include <errno.h>
-#include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <stddef.h>
@@ -13,16 +14,6 @@
 #include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
-
-#if defined(__x86_64__)
-#define THIS_ARCH AUDIT_ARCH_X86_64
-#elif defined(__aarch64__)
-#define THIS_ARCH AUDIT_ARCH_AARCH64
-#elif defined(__arm__)
-#define THIS_ARCH AUDIT_ARCH_ARM
-#else
-#error "no seccomp architecture known for this processor"
-#endif
 
 int main(int argc, char **argv)
 {
