@@ -92,7 +92,7 @@ template <typename Put> std::string written(Put put)
 // false where a byte is no character of it.
 bool in_codeset(const std::string &bytes, const char *codeset, std::vector<char32_t> *code_points)
 {
-    iconv_t converter = iconv_open("UTF-32LE", codeset);
+    iconv_t converter = iconv_open("UCS-4LE", codeset);
     if (converter == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr): iconv_open's failure
         std::fprintf(stderr, "fuzz_escapes: no converter from %s\n", codeset);
         std::abort();
@@ -123,6 +123,12 @@ void hold_terminal(const std::string &out, const Locale &locale, const std::stri
     bool whole = true;
     if (std::strcmp(codeset, "UTF-8") == 0) {
         code_points = model_utf8_decode(out, &whole);
+    } else if (std::strcmp(locale.name, "C") == 0) {
+        // ASCII, the C locale's, is no converter's to read.
+        for (const char byte : out) {
+            whole = whole && static_cast<unsigned char>(byte) < 0x80;
+            code_points.push_back(static_cast<unsigned char>(byte));
+        }
     } else {
         whole = in_codeset(out, codeset, &code_points);
     }
@@ -130,7 +136,7 @@ void hold_terminal(const std::string &out, const Locale &locale, const std::stri
         mismatch((std::string(what) + " sends a terminal bytes that are no character").c_str(), locale.name, text);
     }
     for (const char32_t c : code_points) {
-        if (model_never_raw(c) || (std::strcmp(locale.name, "C") == 0 && c > 0x7e)) {
+        if (model_never_raw(c)) {
             mismatch((std::string(what) + " sends a terminal a control raw").c_str(), locale.name, text);
         }
     }

@@ -24,7 +24,7 @@ logs=$build/valgrind
 rm -rf "$logs"
 mkdir -p "$logs"
 # The escapes' replay holds them in the tests' 8-bit codesets too.
-PKGINFO_TEST_LOCPATH=$PWD/$build/fuzz/test-locales
+PKGINFO_TEST_LOCPATH=$PWD/$logs/test-locales
 export PKGINFO_TEST_LOCPATH
 scripts/test-locales.sh "$PKGINFO_TEST_LOCPATH" >/dev/null
 
