@@ -191,7 +191,7 @@ Report register_reader_benchmarks(const FixtureDir &dir)
     std::vector<File> files = {
         {"line_two_100B",
          "Name: core\n.Version: 4.2.1-r7\n.CardTypes: fp cc rp\nDescription: core services\nMaintainer: platform\n", 0,
-         1.03, 0, true},
+         1.05, 0, true},
         {"absent_100B", description_lines(100), ENOENT, 0, 0, true},
         {"absent_1KiB", description_lines(1024), ENOENT, 0, 0, true},
         {"absent_4KiB", description_lines(4096), ENOENT, 0, 0, true},

@@ -1,17 +1,22 @@
 /*
  * The floor of a start: what any C program costs that prints one entry of
- * a small file as pkginfo version does: it loads the locale the
- * environment names for character types, opens the file, reads it once,
- * and writes the value after ".Version:" with one write.  It uses no
- * library of this project, so that what pkginfo's start costs above a
- * program's own shows.
+ * a small file as pkginfo version does, with the checks pkginfo's promises
+ * need: it loads the locale the environment names for character types,
+ * asks whether standard output is a terminal (what reaches one is
+ * escaped), opens the file, takes its fstat and those of the three
+ * standard streams (a file that is no regular one, a large one, or one of
+ * the streams is refused), reads it once, and writes the value after
+ * ".Version:" through stdio's buffer.  It uses no library of this
+ * project, so that what pkginfo's start costs above a program's own shows.
  * usage: start_floor FILE
  */
 #define _POSIX_C_SOURCE 200809L /* O_CLOEXEC */ /* NOLINT(bugprone-reserved-identifier) */
 
 #include <fcntl.h>
 #include <locale.h>
+#include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 int main(int argc, char **argv)
@@ -22,9 +27,18 @@ int main(int argc, char **argv)
     if (argc != 2) {
         return 2;
     }
+    const int terminal = isatty(STDOUT_FILENO);
     const int fd = open(argv[1], O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    struct stat kind;
+    struct stat streams[3];
+    if (fd < 0 || fstat(fd, &kind) != 0 || !S_ISREG(kind.st_mode)) {
         return 2;
+    }
+    for (int stream = 0; stream < 3; ++stream) {
+        if (fstat(stream, &streams[stream]) == 0 && streams[stream].st_dev == kind.st_dev &&
+            streams[stream].st_ino == kind.st_ino) {
+            return 2;
+        }
     }
     const ssize_t got = read(fd, text, sizeof text - 1);
     close(fd);
@@ -39,9 +53,7 @@ int main(int argc, char **argv)
     value += sizeof key - 1;
     value += strspn(value, " \t");
     const size_t length = strcspn(value, " \t\r\n");
-    char line[256];
-    const size_t kept = length < sizeof line - 1 ? length : sizeof line - 1;
-    memcpy(line, value, kept);
-    line[kept] = '\n';
-    return write(STDOUT_FILENO, line, kept + 1) == (ssize_t)(kept + 1) ? 0 : 2;
+    const int kept = (int)(length < 250 ? length : 250);
+    printf("%.*s\n", kept, value);
+    return fflush(stdout) == 0 && terminal >= 0 ? 0 : 2;
 }

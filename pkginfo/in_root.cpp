@@ -46,7 +46,10 @@ int open_resolving(int dir, const char *name, int flags, std::uint64_t resolve)
 {
 #ifdef SYS_openat2
     open_how how{};
-    how.flags = static_cast<std::uint64_t>(flags);
+    // The C library's open adds O_LARGEFILE where off_t may be 32 bits, as
+    // on 32-bit ARM; without it a file past 2 GiB cannot be opened there.
+    // openat2 refuses it beside O_PATH, which opens no file's contents.
+    how.flags = static_cast<std::uint64_t>((flags & O_PATH) != 0 ? flags : flags | O_LARGEFILE);
     how.resolve = resolve;
     return static_cast<int>(syscall(SYS_openat2, dir, name, &how, sizeof how));
 #else
