@@ -141,6 +141,25 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"slot_a_dash", {"path", "fp", "-", "0", "core"}, 2, "SLOT is a decimal int, not '-'"},
         UsageCase{"slot_a_number_and_more", {"path", "fp", "1x", "0", "core"}, 2, "not '1x'"},
         UsageCase{"only_a_double_dash", {"--"}, 2, "no subcommand"},
+        // Codes to pass over: each is named alone where it is unknown, and a
+        // blank is part of a code.
+        UsageCase{"ignore_a_blank_in_the_codes",
+                  {"check", "--ignore", "empty, not-utf8", "x"},
+                  2,
+                  "no finding has the code ' not-utf8'"},
+        UsageCase{"ignore_an_unknown_code_named_alone",
+                  {"check", "-e", "empty,nope,not-utf8", "x"},
+                  2,
+                  "no finding has the code 'nope'"},
+        UsageCase{"double_dash_after_an_operand",
+                  {"check", "x", "--"},
+                  2,
+                  "options go before the operands, and '--' comes after one"},
+        UsageCase{"unknown_letter_of_a_group", {"list", "-qf", "x"}, 2, "unknown option '-q'"},
+        UsageCase{"compare_versions_names_the_first_word_too_many",
+                  {"compare-versions", "1", "lt", "2", "3", "4"},
+                  2,
+                  "'3' is one word too many"},
         // A word from outside is one line of a message, quoted as coreutils
         // quotes it.
         UsageCase{"subcommand_of_two_lines", {"a\nb"}, 2, "unknown subcommand 'a'$'\\n''b'"},

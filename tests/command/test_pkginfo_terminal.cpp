@@ -323,3 +323,124 @@ TEST(PkginfoTerminal, JsonEscapesPastTheBasicPlane)
         EXPECT_EQ(run_on_terminal({"show", "--json", file}, TerminalOn::out, c.locale).out, c.shown) << c.locale;
     }
 }
+
+// check's findings on a terminal: the path and the text of each, in the
+// text form and in JSON, escaped as values are, a bidirectional override
+// in a file's name among them; on a pipe, as given.
+TEST(PkginfoTerminal, CheckIsEscapedOnATerminalToo)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    if (!have_utf8_locale()) {
+        GTEST_SKIP() << "no C.UTF-8 locale here";
+    }
+    const FixtureDir dir;
+    const std::string name = "a\xe2\x80\xae"
+                             "b";
+    dir.write(name, "Name: x\n.Version: \xe2\x80\xae"
+                    "1\n.CardTypes: fp\n");
+    const std::string said = " is a version dpkg warns of: version number does not start with digit";
+    const struct {
+        std::vector<std::string> args;
+        std::string shown;
+        std::string piped;
+    } cases[] = {
+        {{"check", name},
+         "a\\xe2\\x80\\xaeb:2:11: warning: $'\\342\\200\\256''1'" + said + " [version-warning]\n",
+         name + ":2:11: warning: $'\\342\\200\\256''1'" + said + " [version-warning]\n"},
+        {{"check", "--json", name},
+         "{\"path\":\"a\\u202eb\",\"line\":2,\"column\":11,\"severity\":\"warning\",\"code\":\"version-warning\","
+         "\"text\":\"$'\\\\342\\\\200\\\\256''1'" +
+             said + "\"}\n",
+         "{\"path\":\"" + name +
+             "\",\"line\":2,\"column\":11,\"severity\":\"warning\",\"code\":\"version-warning\","
+             "\"text\":\"$'\\\\342\\\\200\\\\256''1'" +
+             said + "\"}\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args[1]);
+        EXPECT_EQ(run_on_terminal(c.args, TerminalOn::out, "C.UTF-8", dir.path(".")).out, c.shown);
+        RunOptions options;
+        options.cwd = dir.path(".");
+        options.env = {"LC_ALL=C.UTF-8"};
+        EXPECT_EQ(run_pkginfo(c.args, options).out, c.piped);
+    }
+}
+
+// What is escaped where, at its edges: a byte each form treats as its own,
+// on a pipe or on a terminal.
+TEST(PkginfoTerminal, EachFormsEscapesAtTheirEdges)
+{
+    REQUIRE_PSEUDO_TERMINAL();
+    if (!have_utf8_locale()) {
+        GTEST_SKIP() << "no C.UTF-8 locale here";
+    }
+    const FixtureDir dir;
+    const struct {
+        const char *label;
+        std::string name;   // the value of Name in the file
+        std::string format; // the form: a subcommand's options
+        bool terminal;
+        std::string out;
+    } cases[] = {
+        // JSON's own escapes for a tab and a carriage return.
+        {"json_tab_and_carriage_return", "a\tb\rc", "--json", false,
+         "{\"name\":\"a\\tb\\rc\",\"version\":\"1\",\"card_types\":\"fp\"}\n"},
+        // DEL is no control JSON escapes: raw on a pipe, escaped on a
+        // terminal.
+        {"json_del_on_a_pipe",
+         "a\x7f"
+         "b",
+         "--json", false,
+         "{\"name\":\"a\x7f"
+         "b\",\"version\":\"1\",\"card_types\":\"fp\"}\n"},
+        {"json_del_on_a_terminal",
+         "a\x7f"
+         "b",
+         "--json", true, "{\"name\":\"a\\u007fb\",\"version\":\"1\",\"card_types\":\"fp\"}\n"},
+        // A sequence cut by the end of the value is one that is not UTF-8.
+        {"json_cut_sequence_at_the_end", "ab\xe2\x82", "--json", false,
+         "{\"name\":\"ab\\ufffd\",\"version\":\"1\",\"card_types\":\"fp\"}\n"},
+        // A vertical tab in a shell word, as C writes it.
+        {"shell_vertical_tab_on_a_terminal", "a\vb", "--shell", true,
+         "name='a'$'\\v''b'\nversion='1'\ncard_types='fp'\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        dir.write("info", "Name: " + c.name + "\n.Version: 1\n.CardTypes: fp\n");
+        const std::vector<std::string> args = {"show", c.format, "info"};
+        if (c.terminal) {
+            EXPECT_EQ(run_on_terminal(args, TerminalOn::out, "C.UTF-8", dir.path(".")).out, c.out);
+        } else {
+            RunOptions options;
+            options.cwd = dir.path(".");
+            EXPECT_EQ(run_pkginfo(args, options).out, c.out);
+        }
+    }
+}
+
+// DEL is a control byte: check finds it, --format refuses it, and a message
+// quotes it on a pipe as on a terminal; and check quotes a file's UTF-8 as
+// the locale has it, on a pipe too.
+TEST(PkginfoTerminal, DelIsAControlByteAndCheckFollowsTheLocale)
+{
+    const FixtureDir dir;
+    dir.write("info", "Name: a\x7f"
+                      "b\n.Version: na\xc3\xafve\n.CardTypes: fp\n");
+    RunOptions options;
+    options.cwd = dir.path(".");
+    options.env = {"LC_ALL=C.UTF-8"};
+    const CommandResult checked = run_pkginfo({"check", "info"}, options);
+    EXPECT_EQ(checked.out, "info:1:7: warning: the value of Name holds a control character, which --format refuses "
+                           "[control-character]\n"
+                           "info:2:11: warning: 'na\xc3\xafve' is a version dpkg warns of: version number does not "
+                           "start with digit [version-warning]\n");
+    const CommandResult formatted = run_pkginfo({"show", "-f", "${name}", "info"}, options);
+    EXPECT_EQ(formatted.status, 2);
+    EXPECT_EQ(formatted.out, "");
+    EXPECT_EQ(formatted.err, "pkginfo: info: name holds a control character, which --format does not print (--json "
+                             "does)\n");
+    const CommandResult missing = run_pkginfo({"name", "a\x7f"
+                                                       "b"},
+                                              options);
+    EXPECT_EQ(missing.err, "pkginfo: 'a'$'\\177''b': No such file or directory\n");
+}
