@@ -271,6 +271,17 @@ TEST_F(PkginfoFormat, AControlByteInAPrintedFieldRefusesThePackage)
          "",
          "pkginfo: root/tmp/sw/fp/3/0/z/mount/.pkginfo: name holds a control character, which --format does not print "
          "(--json does)\n"},
+        // Of two that hold one, the first printed is named.
+        {{"show", "--format", "${version}|${name}", "fp", "3", "0", "z"},
+         2,
+         "",
+         "pkginfo: root/tmp/sw/fp/3/0/z/mount/.pkginfo: version holds a control character, which --format does not "
+         "print (--json does)\n"},
+        {{"show", "--format", "${name}|${version}", "fp", "3", "0", "z"},
+         2,
+         "",
+         "pkginfo: root/tmp/sw/fp/3/0/z/mount/.pkginfo: name holds a control character, which --format does not "
+         "print (--json does)\n"},
         {{"show", "--format", "${path}", "root/tmp/sw/fp/3/0/tab\tbed/mount/.pkginfo"},
          2,
          "",

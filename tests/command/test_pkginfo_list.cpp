@@ -347,7 +347,8 @@ TEST_F(PkginfoList, EmptyTreeListsNothing)
 TEST_F(PkginfoList, OrderIsByPathWhateverTheOrderOfCreation)
 {
     // Names with a byte past ASCII, a quote, and prefixes of each other.
-    const std::vector<std::string> names = {"a", "a-b", "a.b", "ab", "caf\xc3\xa9", "cafe", "q\"uote", "Z", "z"};
+    const std::vector<std::string> names = {"a",    "a-b",     "a.b", "ab", "caf\xc3\xa9",
+                                            "cafe", "q\"uote", "Z",   "z",  "\xc3\xa9t\xc3\xa9"};
     const auto listing = [&](bool reversed) {
         lay_out_empty();
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -363,9 +364,10 @@ TEST_F(PkginfoList, OrderIsByPathWhateverTheOrderOfCreation)
         const std::size_t at = line.find("\"package\":\"") + 11;
         packages.push_back(line.substr(at, line.find("\",\"name\"") - at));
     }
-    // Byte order of the paths: "a-b/" < "a.b/" < "a/" < "ab/".
-    EXPECT_EQ(packages,
-              (std::vector<std::string>{"Z", "a-b", "a.b", "a", "ab", "cafe", "caf\xc3\xa9", "q\\\"uote", "z"}));
+    // Byte order of the paths: "a-b/" < "a.b/" < "a/" < "ab/", and a byte
+    // past ASCII after every ASCII one, as unsigned.
+    EXPECT_EQ(packages, (std::vector<std::string>{"Z", "a-b", "a.b", "a", "ab", "cafe", "caf\xc3\xa9", "q\\\"uote", "z",
+                                                  "\xc3\xa9t\xc3\xa9"}));
     EXPECT_NE(forward.find(R"({"path":"root/tmp/sw/fp/0/0/q\"uote/mount/.pkginfo","type":"fp","slot":0,"subslot":0,)"
                            R"("package":"q\"uote","name":"q\"uote","version":null,"card_types":null})"),
               std::string::npos)

@@ -68,6 +68,59 @@ class DeepDir {
     bool made_ = false;
 };
 
+// Lays `file`, below `root` (deep below `dir`, where a path from the top
+// would be too long), out through descriptors: its directories, and
+// "Name: p"; then takes it away, leaving `root` as it was.
+class DeepFile {
+  public:
+    DeepFile(const std::string &dir, const std::string &root, const std::string &file)
+    {
+        int at = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        for (std::size_t start = 0; at >= 0 && start < root.size();) {
+            const std::size_t end = std::min(root.find('/', start), root.size());
+            const int below = openat(at, root.substr(start, end - start).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            close(at);
+            at = below;
+            start = end + 1;
+        }
+        for (std::size_t start = 1; at >= 0;) {
+            const std::size_t end = file.find('/', start);
+            const std::string name = file.substr(start, end - start);
+            if (end == std::string::npos) {
+                const int fd = openat(at, name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+                made_ = fd >= 0 && write(fd, "Name: p\n", 8) == 8;
+                close(fd);
+                names_.push_back(name);
+                held_.push_back(at);
+                break;
+            }
+            const int below = mkdirat(at, name.c_str(), 0755) == 0
+                                  ? openat(at, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : -1;
+            names_.push_back(name);
+            held_.push_back(at);
+            at = below;
+            start = end + 1;
+        }
+    }
+    DeepFile(const DeepFile &) = delete;
+    DeepFile &operator=(const DeepFile &) = delete;
+    ~DeepFile()
+    {
+        for (std::size_t i = held_.size(); i-- > 0;) {
+            unlinkat(held_[i], names_[i].c_str(), i + 1 == held_.size() ? 0 : AT_REMOVEDIR);
+            close(held_[i]);
+        }
+    }
+
+    bool made() const { return made_; }
+
+  private:
+    std::vector<std::string> names_;
+    std::vector<int> held_;
+    bool made_ = false;
+};
+
 } // namespace
 
 class PkginfoRoot : public InRootTree<> {
@@ -175,6 +228,38 @@ TEST_F(PkginfoRoot, FindingsAndMessagesNameThePathsOnDisk)
 // A root that is not a directory to search is a usage error, said in one
 // line, before anything is read: a mistyped root never looks like an empty
 // tree.
+// Below a root, a file's path of PATH_MAX - 1 bytes, the longest a path
+// may be, is read; one a byte longer is a failure, not a file that is not
+// there.
+TEST_F(PkginfoRoot, APathOfTheLongestLengthBelowARoot)
+{
+    const std::string layout = "/tmp/sw/fp/0/0/p/mount/.pkginfo";
+    const struct {
+        std::size_t root_length;
+        int status;
+        std::string tail; // of what is printed
+    } cases[] = {
+        {PATH_MAX - 1 - layout.size(), 0, "p\n"},
+        {PATH_MAX - layout.size(), 2, ": " + std::string(std::strerror(ENAMETOOLONG)) + "\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.root_length);
+        const FixtureDir place;
+        const DeepDir deep(place.path("."), c.root_length);
+        ASSERT_TRUE(deep.made());
+        const DeepFile file(place.path("."), deep.relative(), layout);
+        ASSERT_TRUE(file.made());
+        RunOptions options;
+        options.cwd = place.path(".");
+        const CommandResult got = run_pkginfo({"--root", deep.relative(), "name", "fp", "0", "0", "p"}, options);
+        EXPECT_EQ(got.status, c.status);
+        const std::string &printed = c.status == 0 ? got.out : got.err;
+        EXPECT_TRUE(printed.size() >= c.tail.size() &&
+                    printed.compare(printed.size() - c.tail.size(), c.tail.size(), c.tail) == 0)
+            << printed.substr(printed.size() > 200 ? printed.size() - 200 : 0);
+    }
+}
+
 TEST_F(PkginfoRoot, ARootThatCannotBeSearchedIsAUsageError)
 {
     const struct {

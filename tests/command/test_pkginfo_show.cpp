@@ -107,3 +107,14 @@ TEST(PkginfoShow, ShowShellAssignsWhatTheReadersGive)
     EXPECT_EQ(agreeing, kFiles);
     std::printf("%d of %d generated files read alike\n", agreeing, kFiles);
 }
+
+// For people, a line a entry, its value after its label: an empty or
+// missing value leaves the label alone, with no blank after it.
+TEST(PkginfoShow, ALineForPeopleEndsWithItsValue)
+{
+    const FixtureDir dir;
+    const std::string file = dir.write("info", "Name:\n.Version: 1\n.CardTypes:   \n");
+    const CommandResult got = run_pkginfo({"show", file});
+    EXPECT_EQ(got.status, 0) << got.err;
+    EXPECT_EQ(got.out, "name\nversion     1\ncard types\n");
+}
