@@ -48,6 +48,7 @@ for module in $modules; do
 done
 cp "$work/busybox/bin/busybox" "$root/bin/busybox"
 cp -r fuzz/corpus fuzz/regressions "$root/fuzz/"
+cp -r tests/command/help "$root/help"
 find "$build/tests" -type f -perm -u+x \( -name 'test_*' -o -name '*_consumer*' \) -exec cp {} "$root/tests/" \;
 for corpus in fuzz/corpus/*; do
     part=${corpus##*/}

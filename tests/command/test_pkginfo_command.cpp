@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -499,5 +501,45 @@ TEST(PkginfoCommand, EverySubcommandsHelpDescribesTheWordsOfItsForms)
         for (const std::string &word : described) {
             EXPECT_EQ(used.count(word), 1U) << word << " is described, but no form has it:\n" << help;
         }
+    }
+}
+
+namespace {
+
+// Where the reviewed help screens lie: tests/command/help/, or where
+// PKGINFO_HELP_SCREENS says they were copied to.
+std::string help_screens()
+{
+    const char *copied = std::getenv("PKGINFO_HELP_SCREENS");
+    return copied != nullptr && *copied != '\0' ? copied : PKGINFO_HELP_SCREENS;
+}
+
+// The reviewed help screen `name`.
+std::string help_screen(const std::string &name)
+{
+    std::ifstream in(help_screens() + "/" + name + ".txt", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// Each help screen, byte for byte as reviewed in tests/command/help/:
+// users read it and scripts grep it, so that a change to it is seen in
+// review (scripts/regenerate-help.sh writes them anew where it is meant).
+TEST(PkginfoCommand, EachHelpScreenIsTheReviewedOne)
+{
+    const std::vector<std::string> screens = {"pkginfo", "path", "name",  "version",         "card-types",
+                                              "show",    "list", "check", "compare-versions"};
+    for (const std::string &screen : screens) {
+        SCOPED_TRACE(screen);
+        const CommandResult got = run_pkginfo(screen == "pkginfo" ? std::vector<std::string>{"--help"}
+                                                                  : std::vector<std::string>{screen, "--help"});
+        EXPECT_EQ(got.status, 0);
+        const std::string reviewed = help_screen(screen);
+        ASSERT_FALSE(reviewed.empty()) << "no reviewed screen " << screen << " in " << help_screens();
+        EXPECT_EQ(got.out, reviewed);
+        EXPECT_EQ(got.err, "");
     }
 }

@@ -1,8 +1,11 @@
 // The command's standard output, in the test's own process, through a
 // stand-in for write() on descriptor 1: a short write resumes where it
-// stopped, and the errno kept is the first failed write's, whatever
-// failed after it.
+// stopped, the errno kept is the first failed write's, whatever failed
+// after it, and rows go out a buffer at a time from a buffer of no heap's.
 #include "standard_output.h"
+#ifndef PKG_UTILS_TESTS_SANITIZED
+#include "alloc_tally.h"
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -57,6 +60,26 @@ Printed print_through(const std::vector<std::string> &texts, std::vector<Step> s
     return {written, pkginfo::standard_output_error()};
 }
 
+// The bytes of `rows`, printed one after another and flushed at the end.
+Printed print_each(const std::vector<std::string> &rows)
+{
+    std::FILE *const saved = stdout;
+    pkginfo::open_standard_output();
+    steps = {{std::size_t{1} << 30, 0}};
+    taken = 0;
+    written.clear();
+    armed = true;
+    for (const std::string &row : rows) {
+        std::fputs(row.c_str(), stdout);
+    }
+    std::fflush(stdout);
+    armed = false;
+    std::FILE *const ours = stdout;
+    stdout = saved;
+    std::fclose(ours);
+    return {written, pkginfo::standard_output_error()};
+}
+
 } // namespace
 
 // NOLINTNEXTLINE(readability-inconsistent-declaration-parameter-name): the C library names them reserved-style
@@ -103,4 +126,40 @@ TEST(PkginfoStandardOutput, TheErrnoKeptIsTheFirstFailedWrites)
     EXPECT_EQ(got.error, EAGAIN) << std::strerror(got.error);
     EXPECT_EQ(taken, 3U) << "the rows after the failure were not written";
     EXPECT_EQ(got.written, std::string(10, 'x'));
+}
+
+// Rows go out a buffer at a time, as stdio buffers descriptor 1, not a
+// write each.
+TEST(PkginfoStandardOutput, RowsGoOutABufferAtATime)
+{
+    std::vector<std::string> rows;
+    std::size_t bytes = 0;
+    for (int i = 0; i < 2000; ++i) {
+        rows.push_back("row " + std::to_string(i) + "\n");
+        bytes += rows.back().size();
+    }
+    const Printed got = print_each(rows);
+    EXPECT_EQ(got.written.size(), bytes);
+    EXPECT_EQ(taken, (bytes + BUFSIZ - 1) / BUFSIZ) << bytes << " bytes";
+}
+
+// Its buffer is none of the heap's: opening it allocates the stream alone.
+TEST(PkginfoStandardOutput, ItsBufferIsNoneOfTheHeaps)
+{
+#ifdef PKG_UTILS_TESTS_SANITIZED
+    GTEST_SKIP() << "the sanitizers own malloc, which the tally replaces";
+#else
+    std::FILE *const saved = stdout;
+    steps = {{std::size_t{1} << 30, 0}};
+    armed = true;
+    alloc_tally_start();
+    pkginfo::open_standard_output();
+    std::fputs("row\n", stdout);
+    const AllocTally opened = alloc_tally_stop();
+    std::FILE *const ours = stdout;
+    stdout = saved;
+    std::fclose(ours);
+    armed = false;
+    EXPECT_LT(opened.bytes, std::size_t{BUFSIZ});
+#endif
 }
