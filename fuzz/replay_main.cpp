@@ -38,7 +38,9 @@ int replay(const std::string &path)
     }
     std::ifstream in(path, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+    // Never a null pointer, as libFuzzer gives none, an empty input too.
+    static const uint8_t kEmpty[1] = {};
+    LLVMFuzzerTestOneInput(bytes.empty() ? kEmpty : reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
     return 1;
 }
 

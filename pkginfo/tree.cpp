@@ -45,16 +45,16 @@ const char *card_types_named(const char *last, const char *codes)
 {
     // Two sentences a run at most, the help's or a message's: made anew
     // each call in one of two buffers.
-    static char named[2][128];
+    static char sentences[2][128];
     static int which;
-    char *out = named[which++ % 2];
+    char *out = sentences[which++ % 2];
     int length = 0;
     for (int code = 0; code < kCardTypeCount; ++code) {
         const char *separator = code == 0 ? "" : code + 1 == kCardTypeCount ? last : ", ";
-        length += std::snprintf(out + length, sizeof named[0] - static_cast<std::size_t>(length), "%s%s", separator,
+        length += std::snprintf(out + length, sizeof sentences[0] - static_cast<std::size_t>(length), "%s%s", separator,
                                 kCardTypeNames[code]);
     }
-    std::snprintf(out + length, sizeof named[0] - static_cast<std::size_t>(length), "%s0 to %d", codes,
+    std::snprintf(out + length, sizeof sentences[0] - static_cast<std::size_t>(length), "%s0 to %d", codes,
                   kCardTypeCount - 1);
     return out;
 }

@@ -252,8 +252,9 @@ TEST(PkginfoCheckStreams, AStandardStreamGivenAsAFileIsOne)
     ASSERT_GE(fd, 0);
     RunOptions options;
     options.stdin_fd = fd;
-    const CommandResult got = run_pkginfo({"check", "/dev/stdin"}, options);
+    // What /dev/stdin is, where the system makes it.
+    const CommandResult got = run_pkginfo({"check", "/proc/self/fd/0"}, options);
     close(fd);
     EXPECT_EQ(got.status, 1);
-    EXPECT_EQ(got.out, "/dev/stdin: error: the command's standard input [standard-stream]\n");
+    EXPECT_EQ(got.out, "/proc/self/fd/0: error: the command's standard input [standard-stream]\n");
 }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -48,6 +49,7 @@ class PkginfoCompletion : public InRootTree<testing::TestWithParam<Completion>> 
             ASSERT_TRUE(lay_file(std::string(path) + "/mount/.pkginfo", "Name: " + name + "\n.Version: 1\n"));
         }
         ASSERT_TRUE(write_file(work_dir() + "/info", ""));
+        ASSERT_EQ(mkdir((work_dir() + "/empty").c_str(), 0755), 0);
     }
 
     // What the completion offers for `line`, sorted, as bash would
@@ -85,14 +87,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Completion{"pkginfo ", {"card-types", "check", "compare-versions", "list", "name", "path", "show", "version"}},
         Completion{"pkginfo c", {"card-types", "check", "compare-versions"}},
-        Completion{"pkginfo -", {"--help", "--root", "--version", "-h"}}, Completion{"pkginfo --root ", {"root"}},
+        Completion{"pkginfo -", {"--help", "--root", "--version", "-h"}},
+        Completion{"pkginfo --root ", {"empty", "root"}},
         Completion{"pkginfo show --", {"--format", "--help", "--json", "--root", "--shell", "--showformat"}},
         Completion{"pkginfo check -", {"--help", "--ignore", "--json", "--root", "--werror", "-e", "-h"}},
         Completion{"pkginfo name -", {"--help", "--root", "-h"}},
         // Finding codes, a list of them after a comma.
         Completion{"pkginfo check --ignore miss", {"missing-entry", "missing-file", "missing-tree"}},
         Completion{"pkginfo check -e empty,not-", {"empty,not-a-regular-file", "empty,not-utf8"}},
-        Completion{"pkginfo check --json -e bad-version ", {"cc", "fp", "info", "root", "rp", "unnamed"}},
+        Completion{"pkginfo check --json -e bad-version ", {"cc", "empty", "fp", "info", "root", "rp", "unnamed"}},
         // Relations, the second word of three, whatever the first.
         Completion{"pkginfo compare-versions 1.0 l", {"le", "le-nl", "lt", "lt-nl"}},
         Completion{"pkginfo compare-versions --1 g", {"ge", "ge-nl", "gt", "gt-nl"}},
@@ -100,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
         // A card type first, or a file where one is taken.
         Completion{"pkginfo path ", {"cc", "fp", "rp", "unnamed"}},
         Completion{"pkginfo list ", {"cc", "fp", "rp", "unnamed"}},
-        Completion{"pkginfo show ", {"cc", "fp", "info", "root", "rp", "unnamed"}},
-        Completion{"pkginfo check info ", {"info", "root"}},
+        Completion{"pkginfo show ", {"cc", "empty", "fp", "info", "root", "rp", "unnamed"}},
+        Completion{"pkginfo check info ", {"empty", "info", "root"}},
         // The tree's slots, subslots and packages, below the line's root.
         Completion{"pkginfo --root root list fp ", {"0", "3"}}, Completion{"pkginfo --root=root list cc ", {"1"}},
         Completion{"pkginfo show --root root fp 3 ", {"1"}},
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
         Completion{"pkginfo --root root version fp 0 -1 n", {"net"}},
         Completion{"pkginfo --root root name 1 3 1 ", {"dsp-fw"}}, Completion{"pkginfo --root root check fp 0 0 ", {}},
         // No tree there: nothing.
-        Completion{"pkginfo list fp ", {}}),
+        Completion{"pkginfo --root empty list fp ", {}}),
     [](const testing::TestParamInfo<Completion> &param) {
         std::string name;
         for (const char c : std::string(param.param.line)) {

@@ -46,7 +46,9 @@ std::string test_locales(const FixtureDir &dir, std::string *why)
 }
 
 // Declares `locales`, the directory of the test locales built in `dir`;
-// skips the test, with the reason, where none can be built.
+// skips the test, with the reason, where none can be built.  The names
+// stand alone, as a variable is declared by one.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define REQUIRE_TEST_LOCALES(dir, locales)                                                                             \
     std::string locales;                                                                                               \
     do {                                                                                                               \
@@ -56,6 +58,7 @@ std::string test_locales(const FixtureDir &dir, std::string *why)
             GTEST_SKIP() << why_not_;                                                                                  \
         }                                                                                                              \
     } while (false)
+// NOLINTEND(bugprone-macro-parentheses)
 
 // What a terminal shows of pkginfo run with `args`, in `locale` of
 // `locales`.
