@@ -55,7 +55,11 @@ std::string formatted(const pkginfo::CustomFormat &format, const pkginfo::Record
     char *buffer = nullptr;
     std::size_t size = 0;
     std::FILE *out = open_memstream(&buffer, &size);
-    static std::FILE *nowhere = std::fopen("/dev/null", "w");
+    static std::FILE *nowhere = [] {
+        std::FILE *opened = std::fopen("/dev/null", "w");
+        std::atexit([] { std::fclose(nowhere); });
+        return opened;
+    }();
     if (out == nullptr || nowhere == nullptr) {
         std::abort();
     }

@@ -38,6 +38,9 @@ TEST(TerminalInput, AnEndedInputIsReadNoFurther)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // The child reads by the path alone, as a caller does.
+            close(terminal.master);
+            close(terminal.slave);
             alarm(10);
             char value[64];
             _exit(c.read(path.c_str(), value, sizeof value) == c.code ? 0 : 1);
