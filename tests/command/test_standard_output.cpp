@@ -35,13 +35,14 @@ std::size_t taken = 0;
 std::string written;
 
 // The bytes of `texts`, each printed to the command's stdout and flushed,
-// that a stand-in takes as `script` says, and the errno the stream kept.
+// or, without `flush_each`, flushed once at the end, that a stand-in takes
+// as `script` says, and the errno the stream kept.
 struct Printed {
     std::string written;
     int error;
 };
 
-Printed print_through(const std::vector<std::string> &texts, std::vector<Step> script)
+Printed print_through(const std::vector<std::string> &texts, std::vector<Step> script, bool flush_each = true)
 {
     std::FILE *const saved = stdout;
     pkginfo::open_standard_output();
@@ -51,26 +52,9 @@ Printed print_through(const std::vector<std::string> &texts, std::vector<Step> s
     armed = true;
     for (const std::string &text : texts) {
         std::fputs(text.c_str(), stdout);
-        std::fflush(stdout);
-    }
-    armed = false;
-    std::FILE *const ours = stdout;
-    stdout = saved;
-    std::fclose(ours);
-    return {written, pkginfo::standard_output_error()};
-}
-
-// The bytes of `rows`, printed one after another and flushed at the end.
-Printed print_each(const std::vector<std::string> &rows)
-{
-    std::FILE *const saved = stdout;
-    pkginfo::open_standard_output();
-    steps = {{std::size_t{1} << 30, 0}};
-    taken = 0;
-    written.clear();
-    armed = true;
-    for (const std::string &row : rows) {
-        std::fputs(row.c_str(), stdout);
+        if (flush_each) {
+            std::fflush(stdout);
+        }
     }
     std::fflush(stdout);
     armed = false;
@@ -138,7 +122,7 @@ TEST(PkginfoStandardOutput, RowsGoOutABufferAtATime)
         rows.push_back("row " + std::to_string(i) + "\n");
         bytes += rows.back().size();
     }
-    const Printed got = print_each(rows);
+    const Printed got = print_through(rows, {{std::size_t{1} << 30, 0}}, false);
     EXPECT_EQ(got.written.size(), bytes);
     EXPECT_EQ(taken, (bytes + BUFSIZ - 1) / BUFSIZ) << bytes << " bytes";
 }
