@@ -738,6 +738,8 @@ TEST_F(PkginfoCheckTree, AMissingTreeIsAnError)
          1,
          "root/tmp/sw/fp: error: no card of type fp in root/tmp/sw [absent-card]\n",
          "pkginfo: no card of type fp in root/tmp/sw\n"},
+        // Passed over, a missing tree is no error.
+        {{"check", "--ignore", "missing-entry,missing-tree"}, 0, "", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.args.back());
