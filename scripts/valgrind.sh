@@ -50,6 +50,8 @@ shards=$(nproc)
 } >"$logs/programs"
 
 echo "== memcheck over $(wc -l <"$logs/programs") programs and shards"
+# No gdbserver: a forked child the tests kill (a racing process, a hung
+# tester) would leave its pipes in TMPDIR.
 # One line: its output, memcheck's log, and a line "STATUS SECONDS NAME".
 # shellcheck disable=SC2016 # expanded by the shell xargs starts
 xargs -P "$(nproc)" -L 1 sh -c '
@@ -59,7 +61,7 @@ xargs -P "$(nproc)" -L 1 sh -c '
     shift 3
     start=$(date +%s)
     status=0
-    timeout 900 valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
+    timeout 900 valgrind --vgdb=no --error-exitcode=99 --leak-check=full --show-leak-kinds=definite,indirect,possible \
         --errors-for-leak-kinds=definite,indirect,possible --track-fds=yes --log-file="$logs/$name.memcheck" \
         "$@" >"$logs/$name.out" 2>&1 || status=$?
     echo "$status $(($(date +%s) - start)) $name" >>"$logs/results"

@@ -22,7 +22,7 @@ long_path() { printf '/%s' "$(printf "%0${1}d" 0 | sed 's/\(.\{200\}\)/\1\//g')"
 # run ARGUMENT...: runs the command; a status of 99 is memcheck's.
 run() {
     code=0
-    valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
+    valgrind -q --vgdb=no --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect,possible \
         "$pkginfo" "$@" >/dev/null 2>"$work/err" || code=$?
     if [ "$code" -eq 99 ]; then
         fail "pkginfo $(echo "$*" | cut -c1-80): memcheck found faults:
