@@ -10,6 +10,7 @@
 #include "pkg_utils.h"
 #include "scratch_file.h"
 #include "text_models.h"
+#include "written.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -68,24 +69,16 @@ bool parse_finding(const std::string &line, const std::string &path, Finding *fi
 // What run_check writes to stdout for the file `path`, and its status.
 std::string checked(const char *path, pkginfo::Status *status)
 {
-    char *buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE *out = open_memstream(&buffer, &size);
-    if (out == nullptr) {
-        std::abort();
-    }
     char *files[] = {const_cast<char *>(path)};
     pkginfo::Request request;
     request.files = files;
     request.file_count = 1;
-    std::FILE *const standard_output = stdout;
-    stdout = out;
-    *status = pkginfo::run_check(request);
-    stdout = standard_output;
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return written([&](std::FILE *out) {
+        std::FILE *const standard_output = stdout;
+        stdout = out;
+        *status = pkginfo::run_check(request);
+        stdout = standard_output;
+    });
 }
 
 } // namespace

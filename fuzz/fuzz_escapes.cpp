@@ -9,6 +9,7 @@
 //   input: the text (up to a NUL)
 #include "quoting.h"
 #include "text_models.h"
+#include "written.h"
 
 #include <clocale>
 #include <cstdint>
@@ -70,22 +71,6 @@ const std::vector<Locale> &locales()
         }
     });
     return made;
-}
-
-// What `put` writes of `text`.
-template <typename Put> std::string written(Put put)
-{
-    char *buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE *out = open_memstream(&buffer, &size);
-    if (out == nullptr) {
-        std::abort();
-    }
-    put(out);
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
 }
 
 // The code points of `bytes` in `codeset`, by the C library's converter;

@@ -8,6 +8,7 @@
 #include "custom_format.h"
 #include "format_model.h"
 #include "record.h"
+#include "written.h"
 
 #include <bsd/string.h>
 #include <clocale>
@@ -52,25 +53,20 @@ ModelFault fault_of(const char *why)
 std::string formatted(const pkginfo::CustomFormat &format, const pkginfo::Record &record, bool escape,
                       pkginfo::Status *status)
 {
-    char *buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE *out = open_memstream(&buffer, &size);
     static std::FILE *nowhere = [] {
         std::FILE *opened = std::fopen("/dev/null", "w");
         std::atexit([] { std::fclose(nowhere); });
         return opened;
     }();
-    if (out == nullptr || nowhere == nullptr) {
+    if (nowhere == nullptr) {
         std::abort();
     }
-    std::FILE *const err = stderr;
-    stderr = nowhere;
-    *status = pkginfo::put_formatted(format, record, escape, out);
-    stderr = err;
-    std::fclose(out);
-    std::string text(buffer, size);
-    std::free(buffer);
-    return text;
+    return written([&](std::FILE *out) {
+        std::FILE *const err = stderr;
+        stderr = nowhere;
+        *status = pkginfo::put_formatted(format, record, escape, out);
+        stderr = err;
+    });
 }
 
 } // namespace

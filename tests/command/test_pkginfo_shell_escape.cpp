@@ -7,6 +7,7 @@
 #include "pkginfo_runner.h"
 #include "private_tree.h"
 #include "pseudo_terminal.h"
+#include "text_models.h"
 
 #include <algorithm>
 #include <clocale>
@@ -24,27 +25,6 @@ struct Chunk {
     bool bidirectional;
 };
 
-std::string utf8(unsigned code_point)
-{
-    std::string text;
-    if (code_point < 0x80) {
-        text += static_cast<char>(code_point);
-    } else if (code_point < 0x800) {
-        text += static_cast<char>(0xc0 | (code_point >> 6));
-        text += static_cast<char>(0x80 | (code_point & 0x3f));
-    } else if (code_point < 0x10000) {
-        text += static_cast<char>(0xe0 | (code_point >> 12));
-        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (code_point & 0x3f));
-    } else {
-        text += static_cast<char>(0xf0 | (code_point >> 18));
-        text += static_cast<char>(0x80 | ((code_point >> 12) & 0x3f));
-        text += static_cast<char>(0x80 | ((code_point >> 6) & 0x3f));
-        text += static_cast<char>(0x80 | (code_point & 0x3f));
-    }
-    return text;
-}
-
 // Characters and byte sequences that a terminal shows or does not:
 // printable ones, C1 in both encodings, separators, unassigned and
 // private ones, noncharacters, the bidirectional controls, and what is no
@@ -56,11 +36,11 @@ std::vector<Chunk> chunks()
     for (const unsigned code_point :
          {0x80U,   0x85U,   0x9bU,   0x9fU,   0xa0U,   0xadU,   0xe9U,   0x301U,  0x378U,   0x200bU,  0x2028U,
           0x2029U, 0x2065U, 0x4e2dU, 0xe000U, 0xfeffU, 0xfffdU, 0xfffeU, 0xffffU, 0x10000U, 0x1f600U, 0x10ffffU}) {
-        all.push_back({utf8(code_point), false});
+        all.push_back({model_utf8_encode({code_point}), false});
     }
     for (const unsigned code_point :
          {0x61cU, 0x200eU, 0x200fU, 0x202aU, 0x202bU, 0x202cU, 0x202dU, 0x202eU, 0x2066U, 0x2067U, 0x2068U, 0x2069U}) {
-        all.push_back({utf8(code_point), true});
+        all.push_back({model_utf8_encode({code_point}), true});
     }
     for (const char *bytes :
          {"\xc0\xaf", "\xc1\xbf", "\xe0\x80\xaf", "\xe0\x9f\xbf", "\xf0\x80\x80\xaf", "\xf0\x8f\xbf\xbf",
