@@ -58,19 +58,26 @@ int open_resolving(int dir, const char *name, int flags, std::uint64_t resolve)
 #endif
 }
 
+// Writes the system's name for the file open on `fd` to `real`: false,
+// and `real` empty, where it has none.
+bool real_path_of(int fd, PathBuffer &real)
+{
+    char link[32];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = readlink(link, real, sizeof real - 1);
+    real[length > 0 ? length : 0] = '\0';
+    return length > 0;
+}
+
 // Writes where the file open on `fd` really lies in the image to
 // `shown`, from the system's name for the descriptor; false where that is
 // unknown or not in the image.
 bool shown_of(int fd, PathBuffer &shown)
 {
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     PathBuffer real;
-    const ssize_t length = readlink(link, real, sizeof real - 1);
-    if (length < 0 || *image_real == '\0') {
+    if (!real_path_of(fd, real) || *image_real == '\0') {
         return false;
     }
-    real[length] = '\0';
     const std::size_t root_length = std::strcmp(image_real, "/") == 0 ? 0 : std::strlen(image_real);
     if (std::strncmp(real, image_real, root_length) != 0 || (real[root_length] != '/' && real[root_length] != '\0')) {
         return false;
@@ -286,10 +293,10 @@ void set_image_root(int fd, const char *prefix)
     }
     image_fd = fd;
     image_prefix = prefix;
-    char link[32];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = fd >= 0 ? readlink(link, image_real, sizeof image_real - 1) : -1;
-    image_real[length > 0 ? length : 0] = '\0';
+    *image_real = '\0';
+    if (fd >= 0) {
+        real_path_of(fd, image_real);
+    }
 }
 
 TreeDir root_dir()

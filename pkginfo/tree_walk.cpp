@@ -91,10 +91,10 @@ Status TreeWalk::walk()
     if (filter_.card_type < 0) {
         PathBuffer located;
         pkg_get_pkginfo_path(PKG_CARD_RP, 0, 0, pkg_layout::kBootPrefix, located, sizeof located);
+        // Passed over where the root leaves no room for it.
         PathBuffer boot;
         if (place_under(root.shown, located, boot)) {
             Record record;
-            record.path = boot;
             package(&record, nullptr, FileAt{root, located});
         }
         if (error == ENOENT) {
@@ -275,9 +275,7 @@ void TreeWalk::walk_packages(const TreeDir &subslot_dir, const char *layout, int
 {
     each_name(subslot_dir, [&](const char *name, const char *path) {
         PathBuffer walked;
-        PathBuffer file;
-        if (!format_path(walked, "%s/%s/%s", layout, name, pkg_layout::kTail) ||
-            !format_path(file, "%s/%s", name, pkg_layout::kTail)) {
+        if (!format_path(walked, "%s/%s/%s", layout, name, pkg_layout::kTail)) {
             return;
         }
         // A package is listed only where the locator, given the type,
@@ -291,12 +289,10 @@ void TreeWalk::walk_packages(const TreeDir &subslot_dir, const char *layout, int
             off_layout(path, "not where the locator puts a package's file");
             return;
         }
-        PathBuffer shown;
-        join_path(shown, subslot_dir.shown, file);
         Record record;
-        record.path = shown;
         set_place(&record, type, slot, subslot, name);
-        package(&record, path, FileAt{subslot_dir, file});
+        // The file's name below the subslot's directory: the tail of the path.
+        package(&record, path, FileAt{subslot_dir, walked + std::strlen(layout) + 1});
     });
 }
 

@@ -36,9 +36,8 @@ class TreeWalk {
     virtual void begin() {}
     // A package whose file is at `file`, where `dir` is its directory, as
     // printed (null for the boot packages' file): it may be gone or never
-    // have been there.  `record` has its place, and the file's path as the
-    // layout has it, which the file's own, where it really lies, replaces
-    // once opened.
+    // have been there.  `record` has its place; its path is the file's,
+    // where the open finds it really lies.
     virtual void package(Record *record, const char *dir, const FileAt &file);
     // The card the filter names, in the command's words ("fp 33"), whose
     // directory would be `dir`, is not in the tree `tree`: reported, and
