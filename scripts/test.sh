@@ -151,7 +151,6 @@ os.execvp(sys.argv[1], sys.argv[1:])' prlimit --fsize=1073741824 "$without_names
             # bounds stay out of the verdict, as the machines are noisy,
             # but every one that was over is listed at the end.
             bench/figures.sh build/figures.md
-            cat build/figures.md
             ;;
         sanitize) scripts/sanitize.sh ;;
         valgrind) scripts/valgrind.sh ;;
@@ -215,11 +214,16 @@ start() {
     ) &
 }
 
+# ended STEP: whether the step has ended, passed or failed.
+ended() {
+    [ -f "build/steps/$1.status" ]
+}
+
 # state STEP: "passed", "failed", "running", or "waiting".
 state() {
-    if [ -f "build/steps/$1.status" ] && [ "$(cat "build/steps/$1.status")" = 0 ]; then
+    if ended "$1" && [ "$(cat "build/steps/$1.status")" = 0 ]; then
         echo passed
-    elif [ -f "build/steps/$1.status" ]; then
+    elif ended "$1"; then
         echo failed
     elif [ -f "build/steps/$1.started" ]; then
         echo running
@@ -235,11 +239,11 @@ ready() {
         [ "$(state "$need")" = passed ] || return 1
     done
     for after in $(field "$1" 3); do
-        case $wanted in *" $after "*) [ "$(state "$after")" = passed ] || [ "$(state "$after")" = failed ] || return 1 ;; esac
+        case $wanted in *" $after "*) ended "$after" || return 1 ;; esac
     done
     if [ "$1" = figures ]; then
         for other in $wanted; do
-            [ "$other" = figures ] || [ "$(state "$other")" = passed ] || [ "$(state "$other")" = failed ] || return 1
+            [ "$other" = figures ] || ended "$other" || return 1
         done
     fi
     return 0
@@ -250,7 +254,7 @@ running=0
 while :; do
     # Ended steps: a failed one printed whole; no step starts after it.
     for step in $wanted; do
-        if [ -f "build/steps/$step.started" ] && [ ! -f "build/steps/$step.reported" ] && [ -f "build/steps/$step.status" ]; then
+        if [ -f "build/steps/$step.started" ] && [ ! -f "build/steps/$step.reported" ] && ended "$step"; then
             touch "build/steps/$step.reported"
             running=$((running - 1))
             if [ "$(state "$step")" = failed ]; then
